@@ -1,0 +1,115 @@
+#[=======================================================================[.rst:
+FindMruby
+---------
+
+Finds the mruby interpreter library and its headers.
+
+Search order: ``MRUBY_ROOT`` (CMake or environment variable, an install
+prefix or an mruby build directory), ``CMAKE_PREFIX_PATH``, the directories
+named by ``mruby-config``, then the system.
+
+Code compiled against mruby's headers must see the same ``MRB_*`` defines as
+the library was built with; only ``mruby-config`` knows them, so it is
+required. Its include and library paths are used as hints and only when they
+exist (Debian's name the package builder's directories).
+
+Imported target:
+
+``Mruby::Mruby``
+  The static interpreter library, with its headers, defines and the system
+  libraries it needs.
+
+Result variables: ``Mruby_FOUND``, ``Mruby_VERSION``, ``Mruby_DEFINITIONS``.
+#]=======================================================================]
+
+set(_mruby_hints "")
+foreach(_root IN ITEMS "${MRUBY_ROOT}" "$ENV{MRUBY_ROOT}")
+  if(_root)
+    list(APPEND _mruby_hints "${_root}" "${_root}/build/host")
+  endif()
+endforeach()
+
+find_program(MRUBY_CONFIG_EXECUTABLE mruby-config
+  HINTS ${_mruby_hints} PATH_SUFFIXES bin
+  DOC "mruby-config of the mruby to build against")
+
+set(_mruby_definitions "")
+set(_mruby_include_hints "")
+set(_mruby_library_hints "")
+set(_mruby_link_libraries "")
+if(MRUBY_CONFIG_EXECUTABLE)
+  execute_process(COMMAND "${MRUBY_CONFIG_EXECUTABLE}" --cflags
+    OUTPUT_VARIABLE _mruby_cflags OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE _mruby_result)
+  execute_process(COMMAND "${MRUBY_CONFIG_EXECUTABLE}" --libs
+    OUTPUT_VARIABLE _mruby_libs OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND "${MRUBY_CONFIG_EXECUTABLE}" --libmruby-path
+    OUTPUT_VARIABLE _mruby_libpath OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(_mruby_result EQUAL 0)
+    separate_arguments(_mruby_cflags UNIX_COMMAND "${_mruby_cflags}")
+    foreach(_flag IN LISTS _mruby_cflags)
+      if(_flag MATCHES "^-D(.+)$")
+        list(APPEND _mruby_definitions "${CMAKE_MATCH_1}")
+      elseif(_flag MATCHES "^-I(.+)$" AND IS_DIRECTORY "${CMAKE_MATCH_1}")
+        list(APPEND _mruby_include_hints "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    separate_arguments(_mruby_libs UNIX_COMMAND "${_mruby_libs}")
+    foreach(_flag IN LISTS _mruby_libs)
+      if(_flag MATCHES "^-l(.+)$" AND NOT CMAKE_MATCH_1 STREQUAL "mruby")
+        list(APPEND _mruby_link_libraries "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    if(_mruby_libpath)
+      get_filename_component(_mruby_libdir "${_mruby_libpath}" DIRECTORY)
+      if(IS_DIRECTORY "${_mruby_libdir}")
+        list(APPEND _mruby_library_hints "${_mruby_libdir}")
+      endif()
+    endif()
+  endif()
+endif()
+
+find_path(MRUBY_INCLUDE_DIR mruby.h
+  HINTS ${_mruby_hints} ${_mruby_include_hints} PATH_SUFFIXES include
+  DOC "Directory holding mruby.h")
+find_library(MRUBY_LIBRARY
+  NAMES libmruby.a mruby
+  HINTS ${_mruby_hints} ${_mruby_library_hints} PATH_SUFFIXES lib
+  DOC "The mruby library")
+
+if(MRUBY_INCLUDE_DIR AND EXISTS "${MRUBY_INCLUDE_DIR}/mruby/version.h")
+  file(STRINGS "${MRUBY_INCLUDE_DIR}/mruby/version.h" _mruby_version_lines
+    REGEX "^#define MRUBY_RELEASE_(MAJOR|MINOR|TEENY) +[0-9]+")
+  foreach(_part IN ITEMS MAJOR MINOR TEENY)
+    string(REGEX REPLACE ".*#define MRUBY_RELEASE_${_part} +([0-9]+).*" "\\1"
+      _mruby_${_part} "${_mruby_version_lines}")
+  endforeach()
+  set(Mruby_VERSION "${_mruby_MAJOR}.${_mruby_MINOR}.${_mruby_TEENY}")
+endif()
+
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(Mruby
+  REQUIRED_VARS MRUBY_LIBRARY MRUBY_INCLUDE_DIR MRUBY_CONFIG_EXECUTABLE
+  VERSION_VAR Mruby_VERSION
+  REASON_FAILURE_MESSAGE
+    "Install mruby. On Debian or Ubuntu: 'apt-get install libmruby-dev mruby' \
+(the library and its mruby-config). On macOS: 'brew install mruby'. Or set \
+MRUBY_ROOT to an mruby installation or build directory.")
+
+if(Mruby_FOUND)
+  set(Mruby_DEFINITIONS "${_mruby_definitions}")
+  if(NOT _mruby_link_libraries AND UNIX)
+    set(_mruby_link_libraries m)
+  endif()
+  if(NOT TARGET Mruby::Mruby)
+    add_library(Mruby::Mruby UNKNOWN IMPORTED)
+    set_target_properties(Mruby::Mruby PROPERTIES
+      IMPORTED_LOCATION "${MRUBY_LIBRARY}"
+      IMPORTED_LINK_INTERFACE_LANGUAGES C
+      INTERFACE_INCLUDE_DIRECTORIES "${MRUBY_INCLUDE_DIR}"
+      INTERFACE_COMPILE_DEFINITIONS "${_mruby_definitions}"
+      INTERFACE_LINK_LIBRARIES "${_mruby_link_libraries}")
+  endif()
+endif()
+
+mark_as_advanced(MRUBY_CONFIG_EXECUTABLE MRUBY_INCLUDE_DIR MRUBY_LIBRARY)

@@ -1,0 +1,9 @@
+#include <mruby.h>
+
+#include "host.hpp"
+#include "script.hpp"
+
+// Arguments, input and environment are deliberately not read.
+int main() {
+    return sieve::run(mrb_open(), sieve::script);
+}
