@@ -1,9 +1,8 @@
-#include <mruby.h>
-
 #include "host.hpp"
 #include "script.hpp"
+#include "state.hpp"
 
 // Arguments, input and environment are deliberately not read.
 int main() {
-    return sieve::run(mrb_open(), sieve::script);
+    return sieve::run(sieve::open_state(), sieve::script);
 }

@@ -1,0 +1,174 @@
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace sieve::test {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+struct pipe_fds {
+    int read = -1;
+    int write = -1;
+};
+
+pipe_fds make_pipe() {
+    int fds[2];
+    if (::pipe(fds) != 0) fail("pipe");
+    return {fds[0], fds[1]};
+}
+
+// Only async-signal-safe calls here: the parent may have threads.
+void redirect(int fd, int target) {
+    if (::dup2(fd, target) < 0) ::_exit(126);
+}
+
+void open_onto(const char* path, int flags, int target) {
+    const int fd = ::open(path, flags);
+    if (fd < 0) ::_exit(126);
+    redirect(fd, target);
+    ::close(fd);
+}
+
+void set_up_child(const child_options& options, const pipe_fds& out, const pipe_fds& err) {
+    if (options.close_stdin) {
+        ::close(STDIN_FILENO);
+    } else {
+        open_onto("/dev/null", O_RDONLY, STDIN_FILENO);
+    }
+    switch (options.stdout_to) {
+    case output_to::pipe:
+        redirect(out.write, STDOUT_FILENO);
+        break;
+    case output_to::full_device:
+        open_onto("/dev/full", O_WRONLY, STDOUT_FILENO);
+        break;
+    case output_to::closed:
+        ::close(STDOUT_FILENO);
+        break;
+    }
+    redirect(err.write, STDERR_FILENO);
+    ::close(out.read);
+    ::close(out.write);
+    ::close(err.read);
+    ::close(err.write);
+}
+
+// Drains both pipes together so that neither child stream can block on a
+// full pipe while the other is being read. Returns false when the time
+// limit ran out first.
+bool collect(int out_fd, int err_fd, std::chrono::milliseconds limit, outcome& result) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + limit;
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open_count = 2;
+    char buffer[4096];
+    while (open_count > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (left.count() <= 0) break;
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            fail("poll");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+    for (const pollfd& p : fds) {
+        if (p.fd >= 0) ::close(p.fd);
+    }
+    return open_count == 0;
+}
+
+}  // namespace
+
+outcome run_in_child(const std::function<int()>& body, const child_options& options) {
+    const pipe_fds out = make_pipe();
+    const pipe_fds err = make_pipe();
+    // Nothing buffered in the parent may be written twice.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+        set_up_child(options, out, err);
+        const int status = body();
+        // Like a return from main: whatever stdio still buffers goes out.
+        std::exit(status);
+    }
+    ::close(out.write);
+    ::close(err.write);
+    outcome result;
+    if (!collect(out.read, err.read, options.time_limit, result)) {
+        result.timed_out = true;
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) fail("waitpid");
+    }
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+outcome run_program(const std::string& path, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env, const child_options& options) {
+    // Built before the fork: the child only calls execve.
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& var : env) envp.push_back(const_cast<char*>(var.c_str()));
+    envp.push_back(nullptr);
+    return run_in_child(
+        [&] {
+            ::execve(path.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+            return 127;
+        },
+        options);
+}
+
+std::vector<std::string> lines_starting_with(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace sieve::test

@@ -1,0 +1,44 @@
+// Runs code in a child process with its standard streams redirected, so
+// that tests can see exit status, output and crashes without being taken
+// down by them.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sieve::test {
+
+enum class output_to {
+    pipe,         // captured into outcome::out
+    full_device,  // /dev/full: every write fails with ENOSPC
+    closed,       // descriptor 1 closed: every write fails with EBADF
+};
+
+struct child_options {
+    output_to stdout_to = output_to::pipe;
+    bool close_stdin = false;  // otherwise stdin reads from /dev/null
+    std::chrono::milliseconds time_limit{60'000};  // then the child is killed
+};
+
+struct outcome {
+    bool exited = false;   // returned normally; otherwise killed by a signal
+    int exit_code = -1;    // valid when exited
+    int signal = 0;        // valid when !exited
+    bool timed_out = false;  // killed for running past the time limit
+    std::string out;
+    std::string err;
+};
+
+// Runs `body` in a forked child and exits the child with its return value.
+outcome run_in_child(const std::function<int()>& body, const child_options& options = {});
+
+// Executes `path` with `args` (argv[0] included) and the environment `env`.
+outcome run_program(const std::string& path, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env, const child_options& options = {});
+
+// Lines of `text` that start with `prefix`.
+std::vector<std::string> lines_starting_with(const std::string& text, const std::string& prefix);
+
+}  // namespace sieve::test
