@@ -20,7 +20,13 @@ option(SIEVE_MRUBY_LTO "Link-time optimisation across mruby and the host" ON)
 # The gem set turns these on by itself (mruby-rational, mruby-complex).
 set(_tuned_gem_defines MRB_USE_RATIONAL MRB_USE_COMPLEX)
 
+option(SIEVE_MRUBY_FALLBACK
+  "Fall back to the system mruby when the tuned one cannot be built" ON)
+
 function(_tuned_mruby_unavailable why)
+  if(NOT SIEVE_MRUBY_FALLBACK)
+    message(FATAL_ERROR "sieve: ${why}.")
+  endif()
   message(WARNING "sieve: ${why}; building against the system mruby instead "
     "(configure with -DSIEVE_TUNED_MRUBY=OFF to choose that directly).")
 endfunction()
