@@ -16,6 +16,8 @@ set(SIEVE_MRUBY_DEFINES "" CACHE STRING
   "Compile-time settings (MRB_*) for the tuned mruby, shared with the host")
 option(SIEVE_MRUBY_PGO "Profile-guided second pass for the tuned mruby" ON)
 option(SIEVE_MRUBY_LTO "Link-time optimisation across mruby and the host" ON)
+option(SIEVE_MRUBY_PIE
+  "Position-independent tuned mruby; OFF makes sieve a fixed-address executable, which dispatches faster" OFF)
 
 # The gem set turns these on by itself (mruby-rational, mruby-complex).
 set(_tuned_gem_defines MRB_USE_RATIONAL MRB_USE_COMPLEX)
@@ -88,7 +90,15 @@ set(_tuned_cflags ${SIEVE_MRUBY_CFLAGS})
 if(SIEVE_MRUBY_LTO)
   list(APPEND _tuned_cflags -flto=auto)
 endif()
+set(_tuned_ldflags "")
+if(NOT SIEVE_MRUBY_PIE)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES C CXX)
+  list(APPEND _tuned_cflags -fno-pie)
+  list(APPEND _tuned_ldflags -no-pie)
+endif()
 list(JOIN _tuned_cflags " " _tuned_cflags_text)
+list(JOIN _tuned_ldflags " " _tuned_ldflags_text)
 list(JOIN SIEVE_MRUBY_DEFINES " " _tuned_defines_text)
 list(JOIN _tuned_gem_defines " " _tuned_gem_defines_text)
 set(_tuned_pgo OFF)
@@ -109,6 +119,7 @@ add_custom_command(
     "TUNED_AR=${CMAKE_C_COMPILER_AR}"
     "TUNED_CXX=${CMAKE_CXX_COMPILER}"
     "TUNED_CFLAGS=${_tuned_cflags_text}"
+    "TUNED_LDFLAGS=${_tuned_ldflags_text}"
     "TUNED_DEFINES=${_tuned_defines_text}"
     "TUNED_GEM_DEFINES=${_tuned_gem_defines_text}"
     "TUNED_PGO=${_tuned_pgo}"
@@ -138,6 +149,10 @@ target_link_libraries(mruby_tuned INTERFACE "${_tuned_library}" m)
 if(SIEVE_MRUBY_LTO)
   # The library holds LTO objects only: whatever links it finishes them.
   target_link_options(mruby_tuned INTERFACE -flto=auto)
+endif()
+if(NOT SIEVE_MRUBY_PIE)
+  # Code built without -fpie links only into fixed-address executables.
+  set_property(TARGET mruby_tuned PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE OFF)
 endif()
 add_library(Mruby::Mruby ALIAS mruby_tuned)
 
