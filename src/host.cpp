@@ -14,8 +14,8 @@ namespace sieve {
 namespace {
 
 // A raise that escapes the load (memory running out while the text is
-// parsed) leaves this frame by longjmp, so it must own nothing that needs
-// destroying.
+// parsed or compiled) leaves this frame by longjmp, so it must own nothing
+// that needs destroying.
 extern "C" mrb_value load_body(mrb_state* mrb, void* script) {
     return mrb_load_string(mrb, static_cast<const char*>(script));
 }
