@@ -125,6 +125,7 @@ add_custom_command(
     "TUNED_PGO=${_tuned_pgo}"
     "TRAIN_SOURCES=${_tuned_training_text}"
     "TRAIN_INCLUDE=${PROJECT_SOURCE_DIR}/src"
+    "TRAIN_LINE=${SIEVE_LINE}"
     "${_tuned_scripts}/build-tuned" "${_tuned_source}" "${_tuned_dir}/work" "${_tuned_out}"
   DEPENDS
     "${_tuned_scripts}/build_config.rb"
