@@ -1,0 +1,77 @@
+/* Preloaded into the real program (LD_PRELOAD, glibc): fails its heap
+ * requests on demand, so that the program meets memory exhaustion through
+ * the real allocator, wherever the request comes from.
+ *
+ *   SIEVE_FAIL_REQUEST=N    request N (counting from 1) fails
+ *   SIEVE_FAIL_EXHAUSTED=1  every request from N on fails too
+ *   SIEVE_COUNT_FILE=PATH   at exit, the number of requests is written there
+ *
+ * A request is a malloc, a calloc, or a realloc to a non-zero size. glibc's
+ * own entry points do the work, so no symbol lookup (which allocates) is
+ * needed. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+extern void *__libc_malloc(size_t size);
+extern void *__libc_calloc(size_t count, size_t size);
+extern void *__libc_realloc(void *p, size_t size);
+
+static long fail_at;    /* 0: never */
+static int exhausted;
+static long requests;
+static const char *count_file;
+
+__attribute__((constructor)) static void read_settings(void) {
+    const char *at = getenv("SIEVE_FAIL_REQUEST");
+    const char *ex = getenv("SIEVE_FAIL_EXHAUSTED");
+    fail_at = at != NULL ? strtol(at, NULL, 10) : 0;
+    exhausted = ex != NULL && strcmp(ex, "1") == 0;
+    count_file = getenv("SIEVE_COUNT_FILE");
+}
+
+__attribute__((destructor)) static void write_count(void) {
+    if (count_file == NULL) return;
+    char text[32];
+    const int len = snprintf(text, sizeof text, "%ld\n", requests);
+    const int fd = open(count_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    if (write(fd, text, (size_t)len) != len) { /* the reader sees a short file */ }
+    close(fd);
+}
+
+/* Counts a request and tells whether it is to fail. Requests made before
+ * the settings are read (the loader's) are counted and never fail. */
+static int refuse(void) {
+    ++requests;
+    if (fail_at <= 0) return 0;
+    return exhausted ? requests >= fail_at : requests == fail_at;
+}
+
+void *malloc(size_t size) {
+    if (refuse()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_malloc(size);
+}
+
+void *calloc(size_t count, size_t size) {
+    if (refuse()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_calloc(count, size);
+}
+
+void *realloc(void *p, size_t size) {
+    if (size != 0 && refuse()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_realloc(p, size);
+}
