@@ -1,8 +1,15 @@
-// Memory running out at every point of a whole run.
+// Memory running out at every point of a whole run: inside this process
+// through the interpreter's allocator function, and in the real program
+// through the C library's allocator (a preloaded malloc that fails).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <mruby.h>
@@ -14,8 +21,129 @@
 #include "support/child_process.hpp"
 #include "support/oracle.hpp"
 
+#ifndef SIEVE_MRUBY_TUNED
+#define SIEVE_MRUBY_TUNED 0
+#endif
+
 namespace sieve::test {
 namespace {
+
+// The project's own mruby carries patches that make running out of memory an
+// ordinary failure anywhere. A system library is only measured: mruby 3.1
+// crashes or hangs at some of these points, 3.3 crashes at some when memory
+// stays exhausted, and both print to the host's streams while creating a
+// state fails.
+constexpr bool interpreter_is_tuned = SIEVE_MRUBY_TUNED != 0;
+
+// What the host says when memory runs out, one for each stage that can meet
+// it; with the tuned interpreter a run that meets exhaustion must end in one
+// of these, and each must be met somewhere in a whole run.
+const std::vector<std::string> memory_diagnostics = {
+    "sieve: cannot create interpreter state: not enough memory",
+    "sieve: cannot parse the script: not enough memory",
+    "sieve: Out of memory (NoMemoryError)",
+};
+
+enum class mode { single_request, exhausted };
+
+const char* name_of(mode m) { return m == mode::exhausted ? "exhaustion" : "single failure"; }
+
+// A whole run takes milliseconds.
+constexpr std::chrono::seconds hang_limit{3};
+
+struct sweep {
+    long good = 0;          // exit 0 with the whole line
+    long reported = 0;      // exit 1 with one diagnostic
+    long crashed = 0;       // killed by a signal: inside the interpreter
+    long hung = 0;          // still running at the limit: inside the interpreter
+    long stray_output = 0;  // bytes on stdout other than the whole line
+    long stray_errors = 0;  // lines on stderr besides the host's diagnostic
+    std::map<std::string, long> diagnostics;  // the host's line -> runs
+};
+
+// Judges the run in which request `n` failed (all from `n` on when
+// exhausted). The host's own duties hold for any interpreter; mruby's faults
+// fail the test only with the tuned one.
+void judge(long n, const outcome& result, sweep& s) {
+    const std::string line = expected_line();
+    if (result.timed_out) {
+        ++s.hung;
+        EXPECT_FALSE(interpreter_is_tuned) << "request " << n << ": the run hung";
+        return;
+    }
+    if (!result.exited) {
+        ++s.crashed;
+        EXPECT_FALSE(interpreter_is_tuned)
+            << "request " << n << ": killed by signal " << result.signal;
+        // mruby prints an exception that no protection catches, then
+        // aborts: that one would be the host's fault.
+        EXPECT_EQ(result.out.find("Out of memory"), std::string::npos)
+            << "request " << n << ": an exception escaped the host's protection";
+        return;
+    }
+    if (result.exit_code == EXIT_SUCCESS) {
+        ++s.good;
+        EXPECT_EQ(result.out, line) << "request " << n << " failed, yet the run succeeded";
+        EXPECT_EQ(result.err, "") << "request " << n;
+        return;
+    }
+    ++s.reported;
+    EXPECT_EQ(result.exit_code, EXIT_FAILURE) << "request " << n;
+    const std::vector<std::string> reports = lines_starting_with(result.err, "sieve: ");
+    EXPECT_EQ(reports.size(), 1u) << "request " << n << " failed without one diagnostic: "
+                                  << result.err;
+    if (reports.empty()) return;
+    ++s.diagnostics[reports.front()];
+    if (result.err != reports.front() + "\n") {
+        ++s.stray_errors;
+        EXPECT_FALSE(interpreter_is_tuned)
+            << "request " << n << ": more than the diagnostic on stderr: " << result.err;
+    }
+    if (!result.out.empty() && result.out != line) {
+        ++s.stray_output;
+        EXPECT_FALSE(interpreter_is_tuned)
+            << "request " << n << ": stdout carries more or less than the line: " << result.out;
+    }
+    if (interpreter_is_tuned) {
+        // Whatever mruby turned it into on the way, it was memory.
+        EXPECT_NE(std::find(memory_diagnostics.begin(), memory_diagnostics.end(), reports.front()),
+                  memory_diagnostics.end())
+            << "request " << n << ": memory ran out, yet the diagnostic is " << reports.front();
+    }
+}
+
+// Runs `attempt(n)` for every request of a whole run and checks the figures.
+void sweep_every_request(const char* where, mode m, long requests,
+                         const std::function<outcome(long)>& attempt) {
+    ASSERT_GT(requests, 0);
+    sweep s;
+    for (long n = 1; n <= requests; ++n) judge(n, attempt(n), s);
+
+    std::printf("%s, allocation %s: %ld runs, %ld good, %ld reported, %ld crashed, %ld hung, "
+                "%ld with stray stdout, %ld with stray stderr\n",
+                where, name_of(m), requests, s.good, s.reported, s.crashed, s.hung,
+                s.stray_output, s.stray_errors);
+    for (const auto& [text, runs] : s.diagnostics) std::printf("  %6ld  %s\n", runs, text.c_str());
+
+    // Running out of memory must fail at least the very first request's run.
+    EXPECT_GT(s.reported, 0);
+    if (interpreter_is_tuned && m == mode::exhausted) {
+        // Every stage's memory failure is reached, so each diagnostic is shown
+        // to be produced by a real failure and not just listed.
+        for (const std::string& text : memory_diagnostics) {
+            EXPECT_GT(s.diagnostics[text], 0) << "never seen: " << text;
+        }
+    }
+}
+
+class AllocationFailure : public testing::TestWithParam<mode> {};
+
+std::string mode_name(const testing::TestParamInfo<mode>& p) {
+    return p.param == mode::exhausted ? "exhausted" : "single_request";
+}
+
+// In this process: mruby's allocator function, through the host's own
+// open_state and run.
 
 // mruby's allocator contract: realloc for a non-zero size, free for zero.
 // Requests from `fail_from` on fail, all of them when `exhausted`, otherwise
@@ -49,69 +177,62 @@ long requests_of_a_whole_run() {
     return counter.requests;
 }
 
-struct tally {
-    long good = 0;      // exit 0 with the whole line
-    long reported = 0;  // exit 1 with a diagnostic
-    long crashed = 0;   // killed by a signal: inside the interpreter
-    long hung = 0;      // still running at the limit: inside the interpreter
-};
-
-// A whole run takes milliseconds.
-constexpr std::chrono::seconds hang_limit{3};
-
-class AllocationFailure : public testing::TestWithParam<bool> {};
-
-TEST_P(AllocationFailure, NeverPassesForSuccessNorFailsSilently) {
-    const bool exhausted = GetParam();
-    const long requests = requests_of_a_whole_run();
-    ASSERT_GT(requests, 0);
-    const std::string line = expected_line();
-    tally t;
-    for (long n = 1; n <= requests; ++n) {
-        const outcome result = run_in_child(
-            [&] {
+TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilently) {
+    const mode m = GetParam();
+    sweep_every_request("in the host", m, requests_of_a_whole_run(), [m](long n) {
+        return run_in_child(
+            [n, m] {
                 // Unbuffered, so that what mruby prints before it aborts is seen.
                 std::setvbuf(stdout, nullptr, _IONBF, 0);
-                failing_allocator allocator{n, exhausted};
+                failing_allocator allocator{n, m == mode::exhausted};
                 return sieve::run(open_state(&failing_allocator::allocate, &allocator), script);
             },
             {output_to::pipe, false, hang_limit});
-        if (result.timed_out) {
-            ++t.hung;
-            continue;
-        }
-        if (!result.exited) {
-            // mruby prints an exception that no protection catches, then
-            // aborts: that one would be the host's fault.
-            EXPECT_EQ(result.out.find("Out of memory"), std::string::npos)
-                << "request " << n << ": an exception escaped the host's protection";
-            ++t.crashed;
-            continue;
-        }
-        if (result.exit_code == EXIT_SUCCESS) {
-            EXPECT_EQ(result.out, line) << "request " << n << " failed, yet the run succeeded";
-            EXPECT_EQ(result.err, "") << "request " << n;
-            ++t.good;
-        } else {
-            EXPECT_EQ(result.exit_code, EXIT_FAILURE) << "request " << n;
-            EXPECT_EQ(lines_starting_with(result.err, "sieve: ").size(), 1u)
-                << "request " << n << " failed without one diagnostic: " << result.err;
-            ++t.reported;
-        }
-    }
-    std::printf("allocation %s: %ld runs, %ld good, %ld reported, %ld crashed and %ld hung "
-                "inside the interpreter\n",
-                exhausted ? "exhaustion" : "single failure", requests, t.good, t.reported,
-                t.crashed, t.hung);
-    EXPECT_EQ(t.good + t.reported + t.crashed + t.hung, requests);
-    // Running out of memory must fail at least the very first request's run.
-    EXPECT_GT(t.reported, 0);
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailure, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& p) {
-                             return std::string(p.param ? "exhausted" : "single_request");
-                         });
+// The real program, as built, with the C library's allocator failing under it.
+
+#ifdef SIEVE_FAILING_MALLOC_PATH
+const std::string program = SIEVE_PROGRAM_PATH;
+
+// The preloaded allocator's settings, as tests/support/failing_malloc.c reads them.
+std::vector<std::string> preload_env(const std::vector<std::string>& settings) {
+    std::vector<std::string> env = {"LD_PRELOAD=" SIEVE_FAILING_MALLOC_PATH};
+    env.insert(env.end(), settings.begin(), settings.end());
+    return env;
+}
+
+long malloc_requests_of_a_whole_run() {
+    const std::string count_file = testing::TempDir() + "sieve_malloc_requests";
+    const outcome result = run_program(program, {"sieve"},
+                                       preload_env({"SIEVE_COUNT_FILE=" + count_file}));
+    EXPECT_TRUE(result.exited && result.exit_code == EXIT_SUCCESS) << result.err;
+    EXPECT_EQ(result.out, expected_line());
+    long requests = 0;
+    std::ifstream(count_file) >> requests;
+    std::remove(count_file.c_str());
+    return requests;
+}
+#endif
+
+TEST_P(AllocationFailure, ProgramUnderFailingMallocNeverPassesForSuccessNorFailsSilently) {
+#ifndef SIEVE_FAILING_MALLOC_PATH
+    GTEST_SKIP() << "failing the C library's malloc needs LD_PRELOAD with glibc (Linux)";
+#else
+    const mode m = GetParam();
+    sweep_every_request("the program", m, malloc_requests_of_a_whole_run(), [m](long n) {
+        return run_program(program, {"sieve"},
+                           preload_env({"SIEVE_FAIL_REQUEST=" + std::to_string(n),
+                                        m == mode::exhausted ? "SIEVE_FAIL_EXHAUSTED=1"
+                                                             : "SIEVE_FAIL_EXHAUSTED=0"}),
+                           {output_to::pipe, false, hang_limit});
+    });
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailure,
+                         testing::Values(mode::single_request, mode::exhausted), mode_name);
 
 }  // namespace
 }  // namespace sieve::test
