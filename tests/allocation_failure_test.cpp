@@ -61,20 +61,24 @@ struct sweep {
     std::map<std::string, long> diagnostics;  // the host's line -> runs
 };
 
+// What mruby itself did wrong at request `n`: a failure with the tuned
+// interpreter, only a figure with a system library.
+void interpreter_fault(long n, const std::string& what) {
+    if (interpreter_is_tuned) ADD_FAILURE() << "request " << n << ": " << what;
+}
+
 // Judges the run in which request `n` failed (all from `n` on when
-// exhausted). The host's own duties hold for any interpreter; mruby's faults
-// fail the test only with the tuned one.
+// exhausted). The host's own duties hold for any interpreter.
 void judge(long n, const outcome& result, sweep& s) {
     const std::string line = expected_line();
     if (result.timed_out) {
         ++s.hung;
-        EXPECT_FALSE(interpreter_is_tuned) << "request " << n << ": the run hung";
+        interpreter_fault(n, "the run hung");
         return;
     }
     if (!result.exited) {
         ++s.crashed;
-        EXPECT_FALSE(interpreter_is_tuned)
-            << "request " << n << ": killed by signal " << result.signal;
+        interpreter_fault(n, "killed by signal " + std::to_string(result.signal));
         // mruby prints an exception that no protection catches, then
         // aborts: that one would be the host's fault.
         EXPECT_EQ(result.out.find("Out of memory"), std::string::npos)
@@ -96,13 +100,11 @@ void judge(long n, const outcome& result, sweep& s) {
     ++s.diagnostics[reports.front()];
     if (result.err != reports.front() + "\n") {
         ++s.stray_errors;
-        EXPECT_FALSE(interpreter_is_tuned)
-            << "request " << n << ": more than the diagnostic on stderr: " << result.err;
+        interpreter_fault(n, "more than the diagnostic on stderr: " + result.err);
     }
     if (!result.out.empty() && result.out != line) {
         ++s.stray_output;
-        EXPECT_FALSE(interpreter_is_tuned)
-            << "request " << n << ": stdout carries more or less than the line: " << result.out;
+        interpreter_fault(n, "stdout carries more or less than the line: " + result.out);
     }
     if (interpreter_is_tuned) {
         // Whatever mruby turned it into on the way, it was memory.
