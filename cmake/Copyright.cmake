@@ -6,7 +6,8 @@
 
 if(NOT SIEVE_MRUBY_LICENSE_FILE)
   message(FATAL_ERROR "sieve: the licence file of the mruby that sieve links is not known "
-    "(SIEVE_MRUBY_LICENSE_FILE): set it to that mruby's LICENSE")
+    "(SIEVE_MRUBY_LICENSE_FILE): configure with "
+    "-DSIEVE_MRUBY_LICENSE_FILE=/path/to/that/mruby/LICENSE")
 endif()
 
 # Where the mruby paragraphs put mruby's files, apart from sieve's own.
