@@ -57,12 +57,13 @@ state_ptr exit_inside_open_after_refusal() {
     return open_state(scripted_allocation, nullptr);
 }
 
-// A state that was refused one request (and collected garbage and got it on
-// asking again): what the script does next cannot be told from a half-made
+// A state that was refused one request, and collected garbage and got it on
+// asking again: what the script does next cannot be told from a half-made
 // state's doing.
 state_ptr refused_once() {
     state_ptr state = open_state(scripted_allocation, nullptr);
     refuse_at = requests + 1;
+    mrb_free(state.get(), mrb_malloc(state.get(), 64));
     return state;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <mruby/version.h>
 
 #include "support/child_process.hpp"
 #include "support/oracle.hpp"
@@ -49,6 +50,17 @@ struct broken_output {
     const char* diagnostic;
 };
 
+#if MRUBY_RELEASE_MAJOR >= 4
+// mruby 4's print is its IO gem's, which writes the descriptor itself and
+// raises the failure; the host reports it like any exception.
+constexpr const char* full_device_diagnostic =
+    "sieve: No space left on device - syswrite (Errno::ENOSPC)\n";
+constexpr const char* closed_diagnostic = "sieve: Bad file descriptor - syswrite (Errno::EBADF)\n";
+#else
+constexpr const char* full_device_diagnostic = "sieve: write error: No space left on device\n";
+constexpr const char* closed_diagnostic = "sieve: write error: Bad file descriptor\n";
+#endif
+
 class ProgramOutput : public testing::TestWithParam<broken_output> {};
 
 TEST_P(ProgramOutput, LostLineIsAFailure) {
@@ -63,9 +75,8 @@ TEST_P(ProgramOutput, LostLineIsAFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, ProgramOutput,
     testing::Values(
-        broken_output{"full_device", output_to::full_device,
-                      "sieve: write error: No space left on device\n"},
-        broken_output{"closed", output_to::closed, "sieve: write error: Bad file descriptor\n"}),
+        broken_output{"full_device", output_to::full_device, full_device_diagnostic},
+        broken_output{"closed", output_to::closed, closed_diagnostic}),
     [](const testing::TestParamInfo<broken_output>& p) { return std::string(p.param.name); });
 
 // As for any filter: `sieve | head -c0` ends sieve quietly.

@@ -24,8 +24,9 @@ namespace sieve::test {
 namespace {
 
 // mruby 3.3.0's Range#to_a raises ArgumentError "array size too big" for an
-// empty range such as (2..0), so Sieve.sieve fails below 2 (fixed in 3.4.0;
-// the tuned build patches it). A system 3.3.0 library is expected to show it.
+// empty range whose length comes out negative, (2..0) and below, so
+// Sieve.sieve fails for a limit under 1 (fixed in 3.4.0; the tuned build
+// patches it). A system 3.3.0 library is expected to show it.
 constexpr bool empty_range_fault = !SIEVE_MRUBY_TUNED && MRUBY_RELEASE_NO == 30300;
 
 struct sieve_call {
@@ -77,7 +78,7 @@ protected:
 TEST_P(SieveMethod, ReturnsThePrimesUpToTheLimit) {
     const long max = GetParam();
     const sieve_call call = call_sieve(max);
-    if (empty_range_fault && max < 2) {
+    if (empty_range_fault && max < 1) {
         EXPECT_EQ(call.raised, "array size too big (ArgumentError)")
             << "mruby 3.3.0's empty-range fault is gone: drop this expectation";
         return;
