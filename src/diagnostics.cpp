@@ -117,6 +117,7 @@ void report(std::string_view text, std::string_view reason) noexcept {
 
 void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept {
     description_request request{mrb_obj_value(mrb->exc), rejected_by_compiler};
+    // The calls that describe it must not find an exception already pending.
     mrb->exc = nullptr;
     mrb_bool failed = FALSE;
     const mrb_value text = mrb_protect_error(mrb, describe_body, &request, &failed);
