@@ -14,19 +14,14 @@
 #include "support/captured_stdout.hpp"
 #include "support/oracle.hpp"
 
-// 1 for the project's own patched mruby, 0 for a system library; without
-// the build's word, a system library.
-#ifndef SIEVE_MRUBY_TUNED
-#define SIEVE_MRUBY_TUNED 0
-#endif
-
 namespace sieve::test {
 namespace {
 
 // mruby 3.3.0's Range#to_a raises ArgumentError "array size too big" for an
 // empty range whose length comes out negative, (2..0) and below, so
 // Sieve.sieve fails for a limit under 1 (fixed in 3.4.0; the tuned build
-// patches it). A system 3.3.0 library is expected to show it.
+// patches it). A system 3.3.0 library is expected to show it; the build
+// sets SIEVE_MRUBY_TUNED to 1 for the project's patched mruby.
 constexpr bool empty_range_fault = !SIEVE_MRUBY_TUNED && MRUBY_RELEASE_NO == 30300;
 
 struct sieve_call {
