@@ -106,6 +106,9 @@ if(SIEVE_MRUBY_PGO)
   set(_tuned_pgo ON)
 endif()
 
+# The project's own gems are part of the configuration.
+file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
+
 # The training run is the program itself, built from these sources.
 set(_tuned_training_sources ${SIEVE_HOST_SOURCES} src/main.cpp)
 list(TRANSFORM _tuned_training_sources PREPEND "${PROJECT_SOURCE_DIR}/")
@@ -129,6 +132,7 @@ add_custom_command(
     "${_tuned_scripts}/build-tuned" "${_tuned_source}" "${_tuned_dir}/work" "${_tuned_out}"
   DEPENDS
     "${_tuned_scripts}/build_config.rb"
+    ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
     "${_tuned_dir}/fetched/fetched"
     ${_tuned_training_sources}

@@ -20,6 +20,8 @@ MRuby::Build.new do |conf|
   conf.gembox 'stdlib-io'
   conf.gembox 'math'
   conf.gembox 'metaprog'
+  # Array's own reject, which calls the block directly (sieve's hot loop).
+  conf.gem 'gems/mruby-array-reject'
 
   cflags = ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split
   defines = ENV.fetch('SIEVE_MRUBY_DEFINES', '').split
