@@ -6,6 +6,7 @@
 // and the difference.
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
