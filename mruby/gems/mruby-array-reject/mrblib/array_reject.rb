@@ -6,8 +6,9 @@ class Array
   # The length is read afresh on every step, so that a block that changes the
   # receiver sees the same elements as in CRuby.
   #
-  # Array#reject (src/array_reject.c) runs this where its block must not be
-  # called from C: without a block, inside a fiber, and on mruby 3.1.
+  # Array#reject (src/array_reject.c) goes on here wherever its block must
+  # not be called from C: without a block, once the state has made a Fiber,
+  # and always on mruby 3.1.
   def __reject_in_ruby(&block)
     return to_enum(:reject) unless block
 

@@ -24,7 +24,12 @@
    stack. Defined in 3.1 and 3.3 alike; no public header declares it. */
 mrb_value mrb_exec_irep(mrb_state *mrb, mrb_value self, struct RProc *p);
 
-#define C_BLOCK_CALLS (MRUBY_RELEASE_NO >= 30300)
+#if MRUBY_RELEASE_MAJOR != 3 || (MRUBY_RELEASE_MINOR != 1 && MRUBY_RELEASE_MINOR != 3)
+/* Both paths rest on how these releases call blocks and switch fibers;
+   another release needs its own look (and the semantics table run). */
+#error "mruby-array-reject knows mruby 3.1 and 3.3 only"
+#endif
+#define C_BLOCK_CALLS (MRUBY_RELEASE_MINOR == 3)
 
 static mrb_value
 reject_in_ruby(mrb_state *mrb, mrb_value self)
@@ -115,7 +120,7 @@ array_reject(mrb_state *mrb, mrb_value self)
 static void
 note_fibers(mrb_state *mrb)
 {
-  struct RObject *n = mrb_obj_alloc(mrb, MRB_TT_OBJECT, mrb->object_class);
+  struct RBasic *n = mrb_obj_alloc(mrb, MRB_TT_OBJECT, mrb->object_class);
   mrb_iv_set(mrb, mrb_obj_value(mrb->array_class), notes_name(mrb), mrb_obj_value(n));
 
   if (!mrb_class_defined(mrb, "Fiber")) return;
