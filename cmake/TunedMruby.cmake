@@ -17,6 +17,7 @@ set(_tuned_suite_3.1 bookworm)
 set(_tuned_suite_3.3 trixie)
 set(_tuned_suite_4.0 testing)
 set(_tuned_suite_options_4.0 check-valid-until=no)
+set(_tuned_own_reject_releases 3.1 3.3)
 
 set(SIEVE_MRUBY_RELEASE 3.3 CACHE STRING "mruby release of the tuned build (3.1, 3.3 or 4.0)")
 set_property(CACHE SIEVE_MRUBY_RELEASE PROPERTY STRINGS 3.1 3.3 4.0)
@@ -99,6 +100,17 @@ file(GLOB _tuned_patches CONFIGURE_DEPENDS
   "${_tuned_scripts}/patches/${SIEVE_MRUBY_RELEASE}/*.patch")
 list(SORT _tuned_patches)
 
+# Array's own reject (mruby/gems/mruby-array-reject) knows the internals of
+# these releases; the others keep the one they inherit from Enumerable.
+if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_own_reject_releases)
+  set(SIEVE_MRUBY_OWN_REJECT ON)
+else()
+  set(SIEVE_MRUBY_OWN_REJECT OFF)
+endif()
+
+# The project's own gems are part of the configuration.
+file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
+
 # The training run is the program itself, built from these sources.
 set(_tuned_training_sources ${SIEVE_HOST_SOURCES} src/main.cpp)
 list(TRANSFORM _tuned_training_sources PREPEND "${PROJECT_SOURCE_DIR}/")
@@ -127,6 +139,7 @@ set(_tuned_settings
   "SIEVE_MRUBY_LTO=${_tuned_LTO}"
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
+  "SIEVE_MRUBY_OWN_REJECT=${SIEVE_MRUBY_OWN_REJECT}"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}")
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
@@ -143,6 +156,7 @@ add_custom_command(
     "${_tuned_dir}/settings.txt"
     "${_tuned_dir}/training-sources.txt"
     "${_tuned_scripts}/build_config.rb"
+    ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
     "${_tuned_dir}/fetched/fetched"
     ${_tuned_patches}
