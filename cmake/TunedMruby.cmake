@@ -28,7 +28,7 @@ set(SIEVE_MRUBY_DEFINES "" CACHE STRING
 option(SIEVE_MRUBY_PGO "Profile-guided second pass for the tuned mruby" ON)
 option(SIEVE_MRUBY_LTO "Link-time optimisation across mruby and the host" ON)
 option(SIEVE_MRUBY_PIE
-  "Position-independent tuned mruby; OFF makes sieve a fixed-address executable, which dispatches faster" OFF)
+  "Position-independent tuned mruby and sieve, loaded at a random address; OFF makes sieve a fixed-address executable, whose dispatch takes a few fewer instructions" ON)
 option(SIEVE_MRUBY_FALLBACK
   "Fall back to the system mruby when the tuned one cannot be built" ON)
 
@@ -122,6 +122,9 @@ file(GLOB _tuned_host_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.hpp
 # depends on it, so a changed option rebuilds it under any generator.
 # mruby's build splits the lists on blanks.
 list(JOIN SIEVE_MRUBY_CFLAGS " " _tuned_cflags_text)
+# The library is hardened as the host is (Hardening.cmake).
+list(JOIN SIEVE_HARDENING_FLAGS " " _tuned_hardening_text)
+string(STRIP "${_tuned_cflags_text} ${_tuned_hardening_text}" _tuned_cflags_text)
 list(JOIN SIEVE_MRUBY_DEFINES " " _tuned_defines_text)
 foreach(_switch IN ITEMS LTO PIE PGO)
   if(SIEVE_MRUBY_${_switch})
@@ -178,14 +181,13 @@ if(SIEVE_MRUBY_LTO)
   # The library holds LTO objects only: whatever links it finishes them.
   target_link_options(mruby_tuned INTERFACE -flto=auto)
 endif()
-if(NOT SIEVE_MRUBY_PIE)
-  # Code built without -fpie links only into fixed-address executables.
-  # CMake passes -no-pie for that only once check_pie_supported has run
-  # (policy CMP0083, set by cmake_minimum_required 3.14 or later).
-  include(CheckPIESupported)
-  check_pie_supported(LANGUAGES C CXX)
-  set_property(TARGET mruby_tuned PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE OFF)
-endif()
+# Code built without -fpie links only into fixed-address executables; built
+# with it, sieve is made position-independent too (a compiler's default may
+# be either). CMake passes -pie or -no-pie only once check_pie_supported has
+# run (policy CMP0083, set by cmake_minimum_required 3.14 or later).
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES C CXX)
+set_property(TARGET mruby_tuned PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ${_tuned_PIE})
 add_library(Mruby::Mruby ALIAS mruby_tuned)
 
 # The defines reach the compiler through a file, so a changed setting leaves
