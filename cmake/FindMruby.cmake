@@ -19,7 +19,13 @@ Imported target:
   The static interpreter library, with its headers, defines and the system
   libraries it needs.
 
-Result variables: ``Mruby_FOUND``, ``Mruby_VERSION``, ``Mruby_DEFINITIONS``.
+The headers must also compile as installed: Debian's libmruby-dev 4.0.0-1
+ships ``mruby/presym.h`` without the generated ``mruby/presym/id.h`` it
+includes, which is reported here, naming the missing file.
+
+Result variables: ``Mruby_FOUND``, ``Mruby_VERSION``, ``Mruby_DEFINITIONS``,
+``SIEVE_MRUBY_LICENSE_FILE`` (the library's copyright notice, which goes with
+every binary that links it).
 #]=======================================================================]
 
 set(_mruby_hints "")
@@ -87,9 +93,40 @@ if(MRUBY_INCLUDE_DIR AND EXISTS "${MRUBY_INCLUDE_DIR}/mruby/version.h")
   set(Mruby_VERSION "${_mruby_MAJOR}.${_mruby_MINOR}.${_mruby_TEENY}")
 endif()
 
+# A compile of the headers that code embedding mruby includes, with the
+# library's defines: a broken installation is better reported here than in
+# the middle of the build.
+set(MRUBY_HEADERS_COMPILE FALSE)
+if(MRUBY_INCLUDE_DIR AND MRUBY_CONFIG_EXECUTABLE)
+  set(_mruby_probe "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/FindMruby/probe.c")
+  file(WRITE "${_mruby_probe}"
+    "#include <mruby.h>\n#include <mruby/compile.h>\n#include <mruby/error.h>\n"
+    "#include <mruby/string.h>\nmrb_state *probe(void) { return mrb_open(); }\n")
+  list(TRANSFORM _mruby_definitions PREPEND "-D" OUTPUT_VARIABLE _mruby_define_flags)
+  # Compiled, not linked: the library is checked by linking sieve.
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  try_compile(_mruby_headers_compile "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/FindMruby"
+    SOURCES "${_mruby_probe}"
+    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${MRUBY_INCLUDE_DIR}"
+    COMPILE_DEFINITIONS ${_mruby_define_flags}
+    OUTPUT_VARIABLE _mruby_probe_output)
+  set(MRUBY_HEADERS_COMPILE ${_mruby_headers_compile})
+  unset(_mruby_headers_compile CACHE)
+  if(NOT MRUBY_HEADERS_COMPILE)
+    set(_mruby_missing "")
+    if(_mruby_probe_output MATCHES "([A-Za-z0-9_/.-]+\\.h): No such file")
+      set(_mruby_missing " (missing: ${CMAKE_MATCH_1})")
+    endif()
+    message(SEND_ERROR "mruby ${Mruby_VERSION}'s headers in ${MRUBY_INCLUDE_DIR} do not compile"
+      "${_mruby_missing}; this installation of mruby cannot be built against. Use the tuned "
+      "build (-DSIEVE_MRUBY_TUNED=ON, the default with GCC on Debian), which builds mruby from "
+      "source, or point MRUBY_ROOT at a working mruby.")
+  endif()
+endif()
+
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(Mruby
-  REQUIRED_VARS MRUBY_LIBRARY MRUBY_INCLUDE_DIR MRUBY_CONFIG_EXECUTABLE
+  REQUIRED_VARS MRUBY_LIBRARY MRUBY_INCLUDE_DIR MRUBY_CONFIG_EXECUTABLE MRUBY_HEADERS_COMPILE
   VERSION_VAR Mruby_VERSION
   REASON_FAILURE_MESSAGE
     "Install mruby. On Debian or Ubuntu: 'apt-get install libmruby-dev mruby' \
@@ -98,6 +135,16 @@ MRUBY_ROOT to an mruby installation or build directory.")
 
 if(Mruby_FOUND)
   set(Mruby_DEFINITIONS "${_mruby_definitions}")
+  # Debian's copyright file of the package that holds the headers, or the
+  # licence of an mruby source or build tree.
+  get_filename_component(_mruby_prefix "${MRUBY_INCLUDE_DIR}" DIRECTORY)
+  foreach(_license IN ITEMS "${_mruby_prefix}/share/doc/libmruby-dev/copyright"
+                            "${_mruby_prefix}/LICENSE" "${_mruby_prefix}/../../LICENSE")
+    if(EXISTS "${_license}")
+      get_filename_component(SIEVE_MRUBY_LICENSE_FILE "${_license}" ABSOLUTE)
+      break()
+    endif()
+  endforeach()
   if(NOT _mruby_link_libraries AND UNIX)
     set(_mruby_link_libraries m)
   endif()

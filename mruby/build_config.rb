@@ -1,36 +1,50 @@
 # The interpreter as sieve links it: the gem set of Debian's libmruby (the
 # default gem box without its command-line tools), built for speed.
 #
-# Chosen with MRUBY_CONFIG; the CMake build sets the environment:
-#   SIEVE_MRUBY_TOOLCHAIN  gcc or clang
+# Chosen with MRUBY_CONFIG. The settings come from the environment, under the
+# names of the CMake options that set them:
 #   SIEVE_MRUBY_CC         C compiler, also used to link mrbc
 #   SIEVE_MRUBY_AR         archiver that understands the compiler's LTO objects
-#   SIEVE_MRUBY_CFLAGS     optimisation, LTO and profile flags
-#   SIEVE_MRUBY_LDFLAGS    flags for linking mrbc (LTO and profile runtime)
-#   SIEVE_MRUBY_DEFINES    compile-time settings (MRB_*), shared with the host
+#   SIEVE_MRUBY_CFLAGS     optimisation flags
+#   SIEVE_MRUBY_DEFINES    compile-time settings (MRB_*); the host learns them,
+#                          with those the gems add, from libmruby.flags.mak
+#   SIEVE_MRUBY_LTO        ON: link-time optimisation, finished by whatever
+#                          links the library
+#   SIEVE_MRUBY_PIE        OFF: code for a fixed-address executable only
+#   SIEVE_MRUBY_OWN_REJECT ON: Array's own reject (gems/mruby-array-reject)
+# and, from build-tuned for one pass of a profile-guided build:
+#   SIEVE_MRUBY_PASS_FLAGS flags for compiling and linking alike
 
 # mruby would otherwise write a lock file beside this one, in the source tree.
 MRuby::Lockfile.disable
 
 MRuby::Build.new do |conf|
-  conf.toolchain ENV.fetch('SIEVE_MRUBY_TOOLCHAIN', 'gcc').to_sym
+  conf.toolchain :gcc
+
+  on = ->(name) { ENV.fetch(name, 'OFF') == 'ON' }
 
   conf.gembox 'stdlib'
   conf.gembox 'stdlib-ext'
   conf.gembox 'stdlib-io'
   conf.gembox 'math'
   conf.gembox 'metaprog'
+  # Array's own reject, which calls the block directly (sieve's hot loop);
+  # the CMake build turns it on for the releases whose internals it knows.
+  conf.gem 'gems/mruby-array-reject' if on['SIEVE_MRUBY_OWN_REJECT']
 
-  cflags = ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split
-  defines = ENV.fetch('SIEVE_MRUBY_DEFINES', '').split
+  shared = ENV.fetch('SIEVE_MRUBY_PASS_FLAGS', '').split
+  shared << '-flto=auto' if on['SIEVE_MRUBY_LTO']
+  pie = on['SIEVE_MRUBY_PIE']
+
   conf.cc do |cc|
     cc.command = ENV.fetch('SIEVE_MRUBY_CC', 'cc')
-    cc.flags = [%w(-std=gnu99), cflags]
-    cc.defines += defines
+    cc.flags = ['-std=gnu99', ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split, shared,
+                pie ? '-fPIE' : '-fno-pie']
+    cc.defines += ENV.fetch('SIEVE_MRUBY_DEFINES', '').split
   end
   conf.linker do |linker|
     linker.command = ENV.fetch('SIEVE_MRUBY_CC', 'cc')
-    linker.flags = ENV.fetch('SIEVE_MRUBY_LDFLAGS', '').split
+    linker.flags = [ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split, shared, pie ? '-pie' : '-no-pie']
   end
   conf.archiver.command = ENV.fetch('SIEVE_MRUBY_AR', 'ar')
 end

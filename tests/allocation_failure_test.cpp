@@ -1,6 +1,8 @@
 // Memory running out at every point of a whole run: inside this process
 // through the interpreter's allocator function, and in the real program
 // through the C library's allocator (a preloaded malloc that fails).
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,21 +11,19 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <mruby.h>
 
+#include "diagnostics.hpp"
 #include "host.hpp"
 #include "script.hpp"
 #include "state.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/oracle.hpp"
-
-#ifndef SIEVE_MRUBY_TUNED
-#define SIEVE_MRUBY_TUNED 0
-#endif
 
 namespace sieve::test {
 namespace {
@@ -38,11 +38,15 @@ constexpr bool interpreter_is_tuned = SIEVE_MRUBY_TUNED != 0;
 // What the host says when memory runs out, one for each stage that can meet
 // it; with the tuned interpreter a run that meets exhaustion must end in one
 // of these, and each must be met somewhere in a whole run.
-const std::vector<std::string> memory_diagnostics = {
-    "sieve: cannot create interpreter state: not enough memory",
-    "sieve: cannot parse the script: not enough memory",
-    "sieve: Out of memory (NoMemoryError)",
-};
+const std::vector<std::string> memory_diagnostics = [] {
+    std::vector<std::string> lines;
+    for (const std::string_view text :
+         {diagnostic::state_without_memory, diagnostic::parser_without_memory,
+          diagnostic::script_without_memory}) {
+        lines.push_back(std::string(program_name) + ": " + std::string(text));
+    }
+    return lines;
+}();
 
 enum class mode { single_request, exhausted };
 
@@ -156,7 +160,7 @@ struct failing_allocator {
     bool exhausted = false;
     long requests = 0;
 
-    static void* allocate(mrb_state*, void* p, size_t size, void* self) {
+    static void* allocate(void* p, size_t size, void* self) {
         auto& a = *static_cast<failing_allocator*>(self);
         if (size == 0) {
             std::free(p);
@@ -206,7 +210,9 @@ std::vector<std::string> preload_env(const std::vector<std::string>& settings) {
 }
 
 long malloc_requests_of_a_whole_run() {
-    const std::string count_file = testing::TempDir() + "sieve_malloc_requests";
+    // Named after this process: ctest runs the modes side by side.
+    const std::string count_file =
+        testing::TempDir() + "sieve_malloc_requests." + std::to_string(::getpid());
     const outcome result = run_program(program, {"sieve"},
                                        preload_env({"SIEVE_COUNT_FILE=" + count_file}));
     EXPECT_TRUE(result.exited && result.exit_code == EXIT_SUCCESS) << result.err;

@@ -19,10 +19,6 @@
 
 #include "support/oracle.hpp"
 
-#ifndef SIEVE_MRUBY_TUNED
-#define SIEVE_MRUBY_TUNED 0
-#endif
-
 extern char** environ;
 
 namespace sieve::test {
