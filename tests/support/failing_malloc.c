@@ -6,9 +6,10 @@
  *   SIEVE_FAIL_EXHAUSTED=1  every request from N on fails too
  *   SIEVE_COUNT_FILE=PATH   at exit, the number of requests is written there
  *
- * A request is a malloc, a calloc, or a realloc to a non-zero size. glibc's
- * own entry points do the work, so no symbol lookup (which allocates) is
- * needed. */
+ * A request is a malloc, a calloc, or a realloc to a non-zero size (the
+ * aligned allocators are left alone: neither mruby nor stdio uses them).
+ * glibc's own entry points do the work, so no symbol lookup (which
+ * allocates) is needed. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
