@@ -18,6 +18,9 @@ set(_tuned_suite_3.3 trixie)
 set(_tuned_suite_4.0 testing)
 set(_tuned_suite_options_4.0 check-valid-until=no)
 set(_tuned_own_reject_releases 3.1 3.3)
+# The releases whose patches make memory running out an ordinary failure at
+# every allocation; the allocation sweeps hold them to it.
+set(_tuned_memory_safe_releases 3.3)
 
 set(SIEVE_MRUBY_RELEASE 3.3 CACHE STRING "mruby release of the tuned build (3.1, 3.3 or 4.0)")
 set_property(CACHE SIEVE_MRUBY_RELEASE PROPERTY STRINGS 3.1 3.3 4.0)
@@ -106,6 +109,12 @@ if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_own_reject_releases)
   set(SIEVE_MRUBY_OWN_REJECT ON)
 else()
   set(SIEVE_MRUBY_OWN_REJECT OFF)
+endif()
+
+if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_memory_safe_releases)
+  set(SIEVE_MRUBY_MEMORY_SAFE ON)
+else()
+  set(SIEVE_MRUBY_MEMORY_SAFE OFF)
 endif()
 
 # The project's own gems are part of the configuration.

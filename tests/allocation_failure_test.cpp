@@ -28,12 +28,12 @@
 namespace sieve::test {
 namespace {
 
-// The project's own mruby carries patches that make running out of memory an
-// ordinary failure anywhere. A system library is only measured: mruby 3.1
-// crashes or hangs at some of these points, 3.3 crashes at some when memory
-// stays exhausted, and both print to the host's streams while creating a
-// state fails.
-constexpr bool interpreter_is_tuned = SIEVE_MRUBY_TUNED != 0;
+// The project's own mruby 3.3 carries patches that make running out of
+// memory an ordinary failure anywhere (SIEVE_MRUBY_MEMORY_SAFE). Any other
+// interpreter is only measured: mruby 3.1 crashes or hangs at some of these
+// points, 3.3 crashes at some when memory stays exhausted, and both print to
+// the host's streams while creating a state fails.
+constexpr bool interpreter_is_memory_safe = SIEVE_MRUBY_MEMORY_SAFE != 0;
 
 // What the host says when memory runs out, one for each stage that can meet
 // it; with the tuned interpreter a run that meets exhaustion must end in one
@@ -68,7 +68,7 @@ struct sweep {
 // What mruby itself did wrong at request `n`: a failure with the tuned
 // interpreter, only a figure with a system library.
 void interpreter_fault(long n, const std::string& what) {
-    if (interpreter_is_tuned) ADD_FAILURE() << "request " << n << ": " << what;
+    if (interpreter_is_memory_safe) ADD_FAILURE() << "request " << n << ": " << what;
 }
 
 // Judges the run in which request `n` failed (all from `n` on when
@@ -110,7 +110,7 @@ void judge(long n, const outcome& result, sweep& s) {
         ++s.stray_output;
         interpreter_fault(n, "stdout carries more or less than the line: " + result.out);
     }
-    if (interpreter_is_tuned) {
+    if (interpreter_is_memory_safe) {
         // Whatever mruby turned it into on the way, it was memory.
         EXPECT_NE(std::find(memory_diagnostics.begin(), memory_diagnostics.end(), reports.front()),
                   memory_diagnostics.end())
@@ -133,7 +133,7 @@ void sweep_every_request(const char* where, mode m, long requests,
 
     // Running out of memory must fail at least the very first request's run.
     EXPECT_GT(s.reported, 0);
-    if (interpreter_is_tuned && m == mode::exhausted) {
+    if (interpreter_is_memory_safe && m == mode::exhausted) {
         // Every stage's memory failure is reached, so each diagnostic is shown
         // to be produced by a real failure and not just listed.
         for (const std::string& text : memory_diagnostics) {
