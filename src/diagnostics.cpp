@@ -10,60 +10,133 @@ namespace sieve {
 
 namespace {
 
-struct description_request {
-    mrb_value exception;
-    bool class_only;
+// A diagnostic line being composed in place.
+class line_buffer {
+public:
+    // Appends `text`, escaping control characters, and stops at the first
+    // character (or escape) that would not leave room for the ending.
+    void append(std::string_view text) noexcept {
+        for (std::size_t i = 0; i < text.size() && !cut_;) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x20 || byte == 0x7f) {
+                put_escape(byte);
+                ++i;
+                continue;
+            }
+            // One UTF-8 character: its first byte and the continuation bytes.
+            std::size_t length = 1;
+            if (byte >= 0xc0) {
+                while (length < 4 && i + length < text.size() &&
+                       (static_cast<unsigned char>(text[i + length]) & 0xc0) == 0x80) {
+                    ++length;
+                }
+            }
+            put(text.substr(i, length));
+            i += length;
+        }
+    }
+
+    // Ends the line ("..." first when it was cut) and writes it.
+    void write() noexcept {
+        if (cut_) {
+            std::memcpy(text_ + size_, "...", 3);
+            size_ += 3;
+        }
+        text_[size_++] = '\n';
+        // stderr is not fully buffered, and the line holds no other line
+        // feed: a single fwrite of the whole of it is a single write(2).
+        std::fwrite(text_, 1, size_, stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    // Room for "...\n" stays free for the ending.
+    static constexpr std::size_t room = longest_diagnostic - 4;
+
+    void put(std::string_view unit) noexcept {
+        if (size_ + unit.size() > room) {
+            cut_ = true;
+            return;
+        }
+        std::memcpy(text_ + size_, unit.data(), unit.size());
+        size_ += unit.size();
+    }
+
+    void put_escape(unsigned char byte) noexcept {
+        static constexpr char hex[] = "0123456789abcdef";
+        switch (byte) {
+        case '\n': put("\\n"); break;
+        case '\r': put("\\r"); break;
+        case '\t': put("\\t"); break;
+        default: {
+            const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
+            put(std::string_view(escape, sizeof escape));
+        }
+        }
+    }
+
+    char text_[longest_diagnostic];
+    std::size_t size_ = 0;
+    bool cut_ = false;
 };
 
+struct description_request {
+    mrb_value exception;
+    bool rejected_by_compiler;
+};
+
+// "message (Class)" is composed here rather than taken from the
+// exception's inspect, whose form changed in mruby 4 ("#<Class: message>").
 extern "C" mrb_value describe_body(mrb_state* mrb, void* data) {
     const auto& request = *static_cast<const description_request*>(data);
-    if (request.class_only) {
-        return mrb_str_new_cstr(mrb, mrb_obj_classname(mrb, request.exception));
-    }
-    // The interpreter's own wording: "message (Class)".
-    return mrb_inspect(mrb, request.exception);
+    const mrb_value class_name = mrb_str_new_cstr(mrb, mrb_obj_classname(mrb, request.exception));
+    if (request.rejected_by_compiler) return class_name;
+    // Exception#message falls back to the class name when there is none.
+    const mrb_value message = mrb_obj_as_string(mrb, mrb_funcall(mrb, request.exception, "message", 0));
+    if (RSTRING_LEN(message) == 0 || mrb_str_equal(mrb, message, class_name)) return class_name;
+    const mrb_value text = mrb_str_dup(mrb, message);
+    mrb_str_cat_lit(mrb, text, " (");
+    mrb_str_cat_str(mrb, text, class_name);
+    mrb_str_cat_lit(mrb, text, ")");
+    return text;
 }
 
 }  // namespace
 
 void report(std::string_view text, std::string_view reason) noexcept {
-    // Plain stdio and no allocation: this must work when memory has run out.
-    std::fwrite(program_name.data(), 1, program_name.size(), stderr);
-    std::fputs(": ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    line_buffer line;
+    line.append(program_name);
+    line.append(": ");
+    line.append(text);
     if (!reason.empty()) {
-        std::fputs(": ", stderr);
-        std::fwrite(reason.data(), 1, reason.size(), stderr);
+        line.append(": ");
+        line.append(reason);
     }
-    std::fputc('\n', stderr);
+    line.write();
 }
 
-void report_exception(mrb_state* mrb, bool compiler_spoke) noexcept {
-    if (mrb->exc == mrb->nomem_err) {
-        // Preallocated so that it can be raised with no memory left; describing
-        // it through the interpreter would need memory again.
-        report("Out of memory (NoMemoryError)");
-        return;
-    }
-    description_request request{mrb_obj_value(mrb->exc), compiler_spoke};
+void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept {
+    description_request request{mrb_obj_value(mrb->exc), rejected_by_compiler};
+    // The calls that describe it must not find an exception already pending.
+    mrb->exc = nullptr;
     mrb_bool failed = FALSE;
     const mrb_value text = mrb_protect_error(mrb, describe_body, &request, &failed);
     if (failed || !mrb_string_p(text)) {
-        report("script failed; its exception could not be described");
+        report(diagnostic::exception_undescribed);
         return;
     }
     report(std::string_view(RSTRING_PTR(text), static_cast<std::size_t>(RSTRING_LEN(text))));
 }
 
-bool output_reached(std::FILE* out, int earlier_errno) noexcept {
+bool flush_or_report(std::FILE* out, int errno_after_run) noexcept {
     errno = 0;
     const bool flushed = std::fflush(out) == 0;
-    const int reason = flushed ? earlier_errno : errno;
+    const int reason = flushed ? errno_after_run : errno;
     if (flushed && !std::ferror(out)) return true;
     if (reason != 0) {
-        report("write error", std::strerror(reason));
+        report(diagnostic::write_error, std::strerror(reason));
     } else {
-        report("write error");
+        report(diagnostic::write_error);
     }
     return false;
 }

@@ -1,4 +1,4 @@
-// What the host says on standard error when a run goes wrong.
+// Every line the host writes to standard error, and the writing of it.
 #pragma once
 
 #include <cstdio>
@@ -10,20 +10,42 @@ namespace sieve {
 
 inline constexpr std::string_view program_name = "sieve";
 
-// Writes "sieve: <text>" to standard error as one line, with ": <reason>"
-// after the text when a reason is given.
+// The texts after "sieve: ".
+namespace diagnostic {
+inline constexpr std::string_view state_without_memory =
+    "cannot create interpreter state: not enough memory";
+inline constexpr std::string_view state_initialisation_failed =
+    "cannot create interpreter state: its initialisation failed";
+inline constexpr std::string_view parser_without_memory =
+    "cannot parse the script: not enough memory";
+inline constexpr std::string_view script_without_memory = "cannot run the script: not enough memory";
+inline constexpr std::string_view exception_undescribed =
+    "script failed; its exception could not be described";
+inline constexpr std::string_view write_error = "write error";
+}  // namespace diagnostic
+
+// A line longer than this (newline included) is cut at a character boundary
+// and ends in "...". POSIX's smallest PIPE_BUF: one write of it is atomic on
+// any pipe, so concurrent runs sharing one stderr never tear it.
+inline constexpr std::size_t longest_diagnostic = 512;
+
+// Writes "sieve: <text>", with ": <reason>" after the text when a reason is
+// given, as one line in one write. Composed without allocating, so that it
+// works when memory has run out; control characters are escaped ("\n"), so
+// that a message cannot break the line.
 void report(std::string_view text, std::string_view reason = {}) noexcept;
 
-// Reports the exception pending in `mrb`. With `compiler_spoke` the parser
-// or code generator has already printed why the text was rejected, so only
-// the exception's class is added.
-void report_exception(mrb_state* mrb, bool compiler_spoke) noexcept;
+// Reports the exception pending in `mrb` as "<message> (<Class>)", or its
+// class alone when the message is empty or only repeats the class. With
+// `rejected_by_compiler` the parser or code generator has already printed
+// why it rejected the text, so only the class is added.
+void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept;
 
-// Flushes `out` and tells whether everything written to it got through; when
-// it did not, reports "write error" with the reason. `earlier_errno` is errno
-// as it stood right after the last writer was done with the stream: a writer
-// that flushes as it goes (the interpreter's print does) meets the failure
-// itself, and the stream keeps only its error indicator, not the reason.
-bool output_reached(std::FILE* out, int earlier_errno) noexcept;
+// Flushes `out` and tells whether everything written to it got through;
+// when it did not, reports "write error" with the reason. A writer that
+// flushes as it goes (mruby's print does) meets the failure itself, and the
+// stream keeps only its error indicator, so the reason is `errno_after_run`:
+// errno as the run left it, taken before anything else could change it.
+bool flush_or_report(std::FILE* out, int errno_after_run) noexcept;
 
 }  // namespace sieve

@@ -7,61 +7,72 @@
 #include <mruby/error.h>
 
 #include "diagnostics.hpp"
-#include "state.hpp"
 
 namespace sieve {
 
 namespace {
 
-// A raise that escapes the load (memory running out while the text is
-// parsed or compiled) leaves this frame by longjmp, so it must own nothing
-// that needs destroying.
+// A raise that escapes the load (mruby 3.1 raises outside any protection
+// when memory runs out while it parses or compiles) leaves this frame by
+// longjmp, so it must own nothing that needs destroying.
 extern "C" mrb_value load_body(mrb_state* mrb, void* script) {
     return mrb_load_string(mrb, static_cast<const char*>(script));
 }
 
-// Runs the script and reports its failure. `errno_after` receives errno as
-// the run left it, before anything else can change it.
-bool run_script(mrb_state* mrb, const char* script, int& errno_after) noexcept {
-    mrb_bool escaped = FALSE;
-    const mrb_value result =
-        mrb_protect_error(mrb, load_body, const_cast<char*>(script), &escaped);
-    errno_after = errno;
-    if (escaped) {
-        // The protection hands the exception back instead of leaving it
-        // pending; put it back so that it is reported like any other.
-        mrb->exc = mrb_obj_ptr(result);
-    }
-    if (mrb->exc != nullptr) {
-        // An undefined result means the text never ran: the parser or code
-        // generator rejected it and has printed why.
-        report_exception(mrb, !escaped && mrb_undef_p(result));
+// The state is unusable when creating it failed without saying so by a
+// null: mruby 3.3 and 4.0 return a state with the exception pending when a
+// gem's initialisation raises (4.0 documents it as MRB_OPEN_FAILURE).
+bool state_usable(mrb_state* mrb) noexcept {
+    if (mrb == nullptr) {
+        report(diagnostic::state_without_memory);
         return false;
     }
-    if (mrb_undef_p(result)) {
-        // No parser could be had, and nothing was raised to say so: that
-        // happens only when the parser's first allocation fails.
-        report("cannot parse the script: not enough memory");
+    if (mrb->exc != nullptr) {
+        report(memory_was_refused() ? diagnostic::state_without_memory
+                                    : diagnostic::state_initialisation_failed);
         return false;
     }
     return true;
 }
 
+// Runs the script and reports its failure. `errno_after_run` receives errno
+// as the run left it, before anything else can change it.
+bool run_script(mrb_state* mrb, const char* script, int& errno_after_run) noexcept {
+    mrb_bool escaped = FALSE;
+    const mrb_value result =
+        mrb_protect_error(mrb, load_body, const_cast<char*>(script), &escaped);
+    errno_after_run = errno;
+    if (escaped) {
+        // The protection hands the exception back instead of leaving it
+        // pending; put it back so that it is reported like any other.
+        mrb->exc = mrb_obj_ptr(result);
+    }
+    if (mrb->exc == nullptr && !mrb_undef_p(result)) return true;
+    if (mrb->exc == nullptr) {
+        // Undef with nothing raised: no parser could be had, which happens
+        // only when the parser's first allocation fails.
+        report(diagnostic::parser_without_memory);
+    } else if (mrb->exc == mrb->nomem_err || memory_was_refused()) {
+        // Whatever mruby made of it. Its own out-of-memory exception is
+        // preallocated, and describing it would need memory again.
+        report(diagnostic::script_without_memory);
+    } else {
+        // mruby 3.1 to 4.0 return undef when the parser or code generator
+        // rejected the text, and they have printed why.
+        report_exception(mrb, !escaped && mrb_undef_p(result));
+    }
+    return false;
+}
+
 }  // namespace
 
-int run(mrb_state* mrb, const char* script) noexcept {
-    bool script_ran = false;
+int run(state_ptr state, const char* script) noexcept {
+    if (!state_usable(state.get())) return EXIT_FAILURE;
     int errno_after_run = 0;
-    {
-        const state_ptr state{mrb};
-        if (!state) {
-            report("cannot create interpreter state: not enough memory");
-            return EXIT_FAILURE;
-        }
-        script_ran = run_script(state.get(), script, errno_after_run);
-    }
-    const bool output_ok = output_reached(stdout, errno_after_run);
-    return script_ran && output_ok ? EXIT_SUCCESS : EXIT_FAILURE;
+    const bool script_ran = run_script(state.get(), script, errno_after_run);
+    state.reset();
+    const bool output_reached = flush_or_report(stdout, errno_after_run);
+    return script_ran && output_reached ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 }  // namespace sieve

@@ -1,6 +1,5 @@
 #include "host.hpp"
 #include "script.hpp"
-#include "state.hpp"
 
 // Arguments, input and environment are deliberately not read.
 int main() {

@@ -26,7 +26,7 @@ struct failing_allocator {
     bool exhausted = false;
     long requests = 0;
 
-    static void* allocate(mrb_state*, void* p, size_t size, void* self) {
+    static void* allocate(void* p, size_t size, void* self) {
         auto& a = *static_cast<failing_allocator*>(self);
         if (size == 0) {
             std::free(p);

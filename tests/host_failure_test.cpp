@@ -1,5 +1,5 @@
-// The host's own failure paths, driven with states and scripts of the test's
-// choosing.
+// The host's own paths, driven with states and scripts of the test's choosing.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,66 +14,165 @@
 namespace sieve::test {
 namespace {
 
-outcome run_host(mrb_state* (*open)(), const char* text) {
-    return run_in_child([&] { return sieve::run(open(), text); });
+// Each case runs in a child of its own, so these may be process-wide.
+long requests = 0;
+long refuse_at = 0;  // 0: refuse none
+long exit_at = 0;    // 0: never call exit
+bool refuse_all = false;
+
+// mruby's allocation contract over realloc and free, with the failures the
+// case asks for.
+void* scripted_allocation(void* block, std::size_t size, void*) {
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    ++requests;
+    if (exit_at != 0 && requests >= exit_at) std::exit(EXIT_FAILURE);
+    if (refuse_all || requests == refuse_at) return nullptr;
+    return std::realloc(block, size);
 }
 
-mrb_state* null_state() { return nullptr; }
+state_ptr default_state() { return open_state(); }
 
-TEST(Host, EmbeddedScriptSucceeds) {
-    const outcome result = run_host(mrb_open, script);
-    ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
-    EXPECT_EQ(result.exit_code, EXIT_SUCCESS);
-    EXPECT_EQ(result.out, expected_line());
-    EXPECT_EQ(result.err, "");
+state_ptr no_state() { return state_ptr{}; }
+
+// What mruby 3.3 and 4.0 return when a gem's initialisation raised.
+state_ptr state_left_failing() {
+    state_ptr state = open_state();
+    mrb_state* const mrb = state.get();
+    mrb->exc = mrb_obj_ptr(mrb_exc_new(mrb, E_RUNTIME_ERROR, "gem", 3));
+    return state;
 }
 
-TEST(Host, NullStateIsReportedNotUsed) {
-    const outcome result = run_host(null_state, script);
-    ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
-    EXPECT_EQ(result.exit_code, EXIT_FAILURE);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "sieve: cannot create interpreter state: not enough memory\n");
+// What mruby 3.1's gem initialisation does when a gem's Ruby code raised.
+state_ptr exit_inside_open() {
+    exit_at = 100;
+    return open_state(scripted_allocation, nullptr);
 }
 
-struct failing_script {
+state_ptr exit_inside_open_after_refusal() {
+    refuse_at = 99;
+    exit_at = 100;
+    return open_state(scripted_allocation, nullptr);
+}
+
+// A state that was refused one request, and collected garbage and got it on
+// asking again: what the script does next cannot be told from a half-made
+// state's doing.
+state_ptr refused_once() {
+    state_ptr state = open_state(scripted_allocation, nullptr);
+    refuse_at = requests + 1;
+    mrb_free(state.get(), mrb_malloc(state.get(), 64));
+    return state;
+}
+
+state_ptr refusing_from_now() {
+    state_ptr state = open_state(scripted_allocation, nullptr);
+    refuse_all = true;
+    return state;
+}
+
+struct host_case {
     const char* name;
+    state_ptr (*open)();
     const char* text;
-    const char* diagnostic;  // the host's one line
-    const char* out;         // what the script printed before failing
+    const char* diagnostic;  // the host's one line; null for a good run
+    const char* out;         // what the script printed
 };
 
-class HostScript : public testing::TestWithParam<failing_script> {};
+class Host : public testing::TestWithParam<host_case> {};
 
-TEST_P(HostScript, FailureIsReportedOnce) {
-    const failing_script& c = GetParam();
-    const outcome result = run_host(mrb_open, c.text);
+TEST_P(Host, ExitStatusOutputAndOneDiagnosticInOneWrite) {
+    const host_case& c = GetParam();
+    const outcome result = run_in_child([&] { return sieve::run(c.open(), c.text); });
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
-    EXPECT_EQ(result.exit_code, EXIT_FAILURE);
     EXPECT_EQ(result.out, c.out);
+    if (c.diagnostic == nullptr) {
+        EXPECT_EQ(result.exit_code, EXIT_SUCCESS);
+        EXPECT_EQ(result.err, "");
+        return;
+    }
+    EXPECT_EQ(result.exit_code, EXIT_FAILURE);
     EXPECT_EQ(lines_starting_with(result.err, "sieve: "), std::vector<std::string>{c.diagnostic})
         << result.err;
+    // The host speaks last: the whole line, alone, in the last write(2).
+    ASSERT_FALSE(result.err_writes.empty());
+    EXPECT_EQ(result.err_writes.back(), std::string(c.diagnostic) + "\n")
+        << result.err_writes.size() << " writes: " << result.err;
+}
+
+const std::string line = expected_line();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Host,
+    testing::Values(
+        host_case{"embedded_script", default_state, script, nullptr, line.c_str()},
+        host_case{"null_state", no_state, script,
+                  "sieve: cannot create interpreter state: not enough memory", ""},
+        host_case{"state_left_failing", state_left_failing, script,
+                  "sieve: cannot create interpreter state: its initialisation failed", ""},
+        host_case{"exit_inside_open", exit_inside_open, script,
+                  "sieve: cannot create interpreter state: its initialisation failed", ""},
+        host_case{"exit_inside_open_after_refusal", exit_inside_open_after_refusal, script,
+                  "sieve: cannot create interpreter state: not enough memory", ""},
+        host_case{"raise", default_state, "raise 'boom'", "sieve: boom (RuntimeError)", ""},
+        host_case{"raise_after_output", default_state,
+                  "print 'partial'\nraise ArgumentError, 'late'", "sieve: late (ArgumentError)",
+                  "partial"},
+        host_case{"raise_in_method", default_state, "module M; def self.f; 1 / 0; end; end\nM.f",
+                  "sieve: divided by 0 (ZeroDivisionError)", ""},
+        host_case{"no_message", default_state, "raise TypeError, ''", "sieve: TypeError", ""},
+        host_case{"default_message", default_state, "raise TypeError", "sieve: TypeError", ""},
+        host_case{"no_memory_raised_by_script", default_state, "raise NoMemoryError, 'pretend'",
+                  "sieve: pretend (NoMemoryError)", ""},
+        host_case{"undefined_constant", default_state, "Sieve.sieve(10)",
+                  "sieve: uninitialized constant Sieve (NameError)", ""},
+        host_case{"syntax_error", default_state, "module Sieve\n  def self.sieve(max\nend\n",
+                  "sieve: SyntaxError", ""},
+        host_case{"line_breaks_escaped", default_state, "raise \"two\\nlines\\tand\\e\"",
+                  "sieve: two\\nlines\\tand\\x1b (RuntimeError)", ""},
+        host_case{"refused_then_raise", refused_once, "raise TypeError, 'half-made'",
+                  "sieve: cannot run the script: not enough memory", ""},
+        host_case{"memory_gone_before_parse", refusing_from_now, script,
+                  "sieve: cannot parse the script: not enough memory", ""}),
+    [](const testing::TestParamInfo<host_case>& p) { return std::string(p.param.name); });
+
+struct long_message {
+    const char* name;
+    const char* text;
+    std::string diagnostic;
+};
+
+class HostLongMessage : public testing::TestWithParam<long_message> {};
+
+// 512 bytes at most, newline included, cut between characters.
+TEST_P(HostLongMessage, IsCutToOneAtomicLine) {
+    const long_message& c = GetParam();
+    const outcome result = run_in_child([&] { return sieve::run(open_state(), c.text); });
+    ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
+    EXPECT_EQ(result.exit_code, EXIT_FAILURE);
+    EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic});
+    EXPECT_LE(result.err.size(), 512u);
+}
+
+std::string repeated(const std::string& unit, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += unit;
+    return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, HostScript,
+    Cases, HostLongMessage,
     testing::Values(
-        failing_script{"raise", "raise 'boom'", "sieve: boom (RuntimeError)", ""},
-        failing_script{"raise_after_output", "print 'partial'\nraise ArgumentError, 'late'",
-                       "sieve: late (ArgumentError)", "partial"},
-        failing_script{"raise_in_method", "module M; def self.f; 1 / 0; end; end\nM.f",
-                       "sieve: divided by 0 (ZeroDivisionError)", ""},
-        failing_script{"no_message", "raise TypeError, ''", "sieve: TypeError", ""},
-        failing_script{"no_memory_raised_by_script", "raise NoMemoryError, 'pretend'",
-                       "sieve: pretend (NoMemoryError)", ""},
-        failing_script{"undefined_method", "Sieve.sieve(10)",
-                       "sieve: uninitialized constant Sieve (NameError)", ""},
-        failing_script{"syntax_error", "module Sieve\n  def self.sieve(max\nend\n",
-                       "sieve: SyntaxError", ""}),
-    [](const testing::TestParamInfo<failing_script>& p) { return std::string(p.param.name); });
+        long_message{"ascii", "raise 'x' * 2000", "sieve: " + repeated("x", 501) + "...\n"},
+        long_message{"two_byte_characters", "raise \"\\u00e9\" * 600",
+                     "sieve: " + repeated("\u00e9", 250) + "...\n"},
+        long_message{"escapes", "raise \"\\n\" * 600", "sieve: " + repeated("\\n", 250) + "...\n"}),
+    [](const testing::TestParamInfo<long_message>& p) { return std::string(p.param.name); });
 
-TEST(Host, SyntaxErrorDetailComesFromTheParserAlone) {
-    const outcome result = run_host(mrb_open, "print(1");
+TEST(HostSyntaxError, DetailComesFromTheParserAlone) {
+    const outcome result = run_in_child([] { return sieve::run(open_state(), "print(1"); });
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
     EXPECT_EQ(result.exit_code, EXIT_FAILURE);
     // The parser's line says where and why; the host adds only the class.

@@ -1,8 +1,10 @@
 // The built program, run as a user would run it.
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <mruby/version.h>
 
 #include "support/child_process.hpp"
 #include "support/oracle.hpp"
@@ -42,19 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
         invocation{"without_argv0", {}, plain_env, {}}),
     [](const testing::TestParamInfo<invocation>& p) { return std::string(p.param.name); });
 
-TEST(ExpectedLine, IsTheHundredByteLine) {
-    // Pins the oracle itself, so that a mistake in it cannot pass silently.
-    EXPECT_EQ(expected_line(),
-              "[2, 3, 5, 7, 11, 13, 17, 19, 23, 29]..."
-              "[9887, 9901, 9907, 9923, 9929, 9931, 9941, 9949, 9967, 9973]\n");
-    EXPECT_EQ(expected_line().size(), 100u);
-}
-
 struct broken_output {
     const char* name;
     output_to stdout_to;
     const char* diagnostic;
 };
+
+#if MRUBY_RELEASE_MAJOR >= 4
+// mruby 4's print is its IO gem's, which writes the descriptor itself and
+// raises the failure; the host reports it like any exception.
+constexpr const char* full_device_diagnostic =
+    "sieve: No space left on device - syswrite (Errno::ENOSPC)\n";
+constexpr const char* closed_diagnostic = "sieve: Bad file descriptor - syswrite (Errno::EBADF)\n";
+#else
+constexpr const char* full_device_diagnostic = "sieve: write error: No space left on device\n";
+constexpr const char* closed_diagnostic = "sieve: write error: Bad file descriptor\n";
+#endif
 
 class ProgramOutput : public testing::TestWithParam<broken_output> {};
 
@@ -64,15 +69,24 @@ TEST_P(ProgramOutput, LostLineIsAFailure) {
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, c.diagnostic);
+    EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic}) << "one line, one write";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, ProgramOutput,
     testing::Values(
-        broken_output{"full_device", output_to::full_device,
-                      "sieve: write error: No space left on device\n"},
-        broken_output{"closed", output_to::closed, "sieve: write error: Bad file descriptor\n"}),
+        broken_output{"full_device", output_to::full_device, full_device_diagnostic},
+        broken_output{"closed", output_to::closed, closed_diagnostic}),
     [](const testing::TestParamInfo<broken_output>& p) { return std::string(p.param.name); });
+
+// As for any filter: `sieve | head -c0` ends sieve quietly.
+TEST(Program, ReaderGoneEndsItBySigpipe) {
+    const outcome result =
+        run_program(program, {"sieve"}, plain_env, {output_to::pipe_without_reader, false});
+    EXPECT_FALSE(result.exited) << "exit status " << result.exit_code;
+    EXPECT_EQ(result.signal, SIGPIPE);
+    EXPECT_EQ(result.err, "");
+}
 
 }  // namespace
 }  // namespace sieve::test

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sieve::test {
@@ -32,7 +34,21 @@ pipe_fds make_pipe() {
     return {fds[0], fds[1]};
 }
 
-// Only async-signal-safe calls here: the parent may have threads.
+// Like a pipe, but each write arrives as one message of its own.
+pipe_fds make_packet_channel() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) fail("socketpair");
+    if (::shutdown(fds[0], SHUT_WR) != 0 || ::shutdown(fds[1], SHUT_RD) != 0) fail("shutdown");
+    return {fds[0], fds[1]};
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// The child's set-up makes only async-signal-safe calls, so that
+// run_program's path to execve is sound even after a threaded fork.
 void redirect(int fd, int target) {
     if (::dup2(fd, target) < 0) ::_exit(126);
 }
@@ -45,6 +61,11 @@ void open_onto(const char* path, int flags, int target) {
 }
 
 void set_up_child(const child_options& options, const pipe_fds& out, const pipe_fds& err) {
+    // The dispositions a program started from a shell would have.
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.close_stdin) {
         ::close(STDIN_FILENO);
     } else {
@@ -52,6 +73,7 @@ void set_up_child(const child_options& options, const pipe_fds& out, const pipe_
     }
     switch (options.stdout_to) {
     case output_to::pipe:
+    case output_to::pipe_without_reader:
         redirect(out.write, STDOUT_FILENO);
         break;
     case output_to::full_device:
@@ -62,22 +84,22 @@ void set_up_child(const child_options& options, const pipe_fds& out, const pipe_
         break;
     }
     redirect(err.write, STDERR_FILENO);
-    ::close(out.read);
+    if (out.read >= 0) ::close(out.read);
     ::close(out.write);
     ::close(err.read);
     ::close(err.write);
 }
 
-// Drains both pipes together so that neither child stream can block on a
-// full pipe while the other is being read. Returns false when the time
-// limit ran out first.
+// Drains stdout and stderr together so that neither child stream can block
+// while the other is being read; `out_fd` may be -1 (nothing to read).
+// Returns false when the time limit ran out first.
 bool collect(int out_fd, int err_fd, std::chrono::milliseconds limit, outcome& result) {
     using clock = std::chrono::steady_clock;
     const clock::time_point deadline = clock::now() + limit;
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open_count = 2;
-    char buffer[4096];
+    int open_count = out_fd >= 0 ? 2 : 1;
+    // A packet longer than the buffer would be cut: diagnostics are far shorter.
+    std::vector<char> buffer(std::size_t{1} << 16);
     while (open_count > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
@@ -89,27 +111,34 @@ bool collect(int out_fd, int err_fd, std::chrono::milliseconds limit, outcome& r
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
             if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                const std::string_view data(buffer.data(), static_cast<std::size_t>(n));
+                if (i == 0) {
+                    result.out.append(data);
+                } else {
+                    result.err.append(data);
+                    result.err_writes.emplace_back(data);
+                }
             } else if (n == 0 || errno != EINTR) {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
+                close_fd(fds[i].fd);
                 --open_count;
             }
         }
     }
-    for (const pollfd& p : fds) {
-        if (p.fd >= 0) ::close(p.fd);
-    }
+    for (pollfd& p : fds) close_fd(p.fd);
     return open_count == 0;
 }
 
 }  // namespace
 
 outcome run_in_child(const std::function<int()>& body, const child_options& options) {
-    const pipe_fds out = make_pipe();
-    const pipe_fds err = make_pipe();
+    pipe_fds out = make_pipe();
+    pipe_fds err = make_packet_channel();
+    if (options.stdout_to == output_to::pipe_without_reader) {
+        // Gone before the child can write, so that its first write meets it.
+        close_fd(out.read);
+    }
     // Nothing buffered in the parent may be written twice.
     std::fflush(nullptr);
     const pid_t pid = ::fork();

@@ -14,6 +14,7 @@ enum class output_to {
     pipe,         // captured into outcome::out
     full_device,  // /dev/full: every write fails with ENOSPC
     closed,       // descriptor 1 closed: every write fails with EBADF
+    pipe_without_reader,  // a pipe whose reader is gone: a write raises SIGPIPE
 };
 
 struct child_options {
@@ -29,9 +30,14 @@ struct outcome {
     bool timed_out = false;  // killed for running past the time limit
     std::string out;
     std::string err;
+    // What the child wrote to stderr, one element per write(2): stderr is a
+    // sequenced-packet socket, which keeps each write's bounds.
+    std::vector<std::string> err_writes;
 };
 
 // Runs `body` in a forked child and exits the child with its return value.
+// The test process must have one thread when it forks: `body` runs ordinary
+// code (the host, the interpreter) in the child.
 outcome run_in_child(const std::function<int()>& body, const child_options& options = {});
 
 // Executes `path` with `args` (argv[0] included) and the environment `env`.
