@@ -17,6 +17,7 @@ set(_tuned_suite_3.1 bookworm)
 set(_tuned_suite_3.3 trixie)
 set(_tuned_suite_4.0 testing)
 set(_tuned_suite_options_4.0 check-valid-until=no)
+set(_tuned_own_reject_releases 3.1 3.3)
 
 set(SIEVE_MRUBY_RELEASE 3.3 CACHE STRING "mruby release of the tuned build (3.1, 3.3 or 4.0)")
 set_property(CACHE SIEVE_MRUBY_RELEASE PROPERTY STRINGS 3.1 3.3 4.0)
@@ -27,7 +28,7 @@ set(SIEVE_MRUBY_DEFINES "" CACHE STRING
 option(SIEVE_MRUBY_PGO "Profile-guided second pass for the tuned mruby" ON)
 option(SIEVE_MRUBY_LTO "Link-time optimisation across mruby and the host" ON)
 option(SIEVE_MRUBY_PIE
-  "Position-independent tuned mruby; OFF makes sieve a fixed-address executable, which dispatches faster" OFF)
+  "Position-independent tuned mruby and sieve, loaded at a random address; OFF makes sieve a fixed-address executable, whose dispatch takes a few fewer instructions" ON)
 option(SIEVE_MRUBY_FALLBACK
   "Fall back to the system mruby when the tuned one cannot be built" ON)
 
@@ -99,6 +100,17 @@ file(GLOB _tuned_patches CONFIGURE_DEPENDS
   "${_tuned_scripts}/patches/${SIEVE_MRUBY_RELEASE}/*.patch")
 list(SORT _tuned_patches)
 
+# Array's own reject (mruby/gems/mruby-array-reject) knows the internals of
+# these releases; the others keep the one they inherit from Enumerable.
+if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_own_reject_releases)
+  set(SIEVE_MRUBY_OWN_REJECT ON)
+else()
+  set(SIEVE_MRUBY_OWN_REJECT OFF)
+endif()
+
+# The project's own gems are part of the configuration.
+file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
+
 # The training run is the program itself, built from these sources.
 set(_tuned_training_sources ${SIEVE_HOST_SOURCES} src/main.cpp)
 list(TRANSFORM _tuned_training_sources PREPEND "${PROJECT_SOURCE_DIR}/")
@@ -110,6 +122,9 @@ file(GLOB _tuned_host_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.hpp
 # depends on it, so a changed option rebuilds it under any generator.
 # mruby's build splits the lists on blanks.
 list(JOIN SIEVE_MRUBY_CFLAGS " " _tuned_cflags_text)
+# The library is hardened as the host is (Hardening.cmake).
+list(JOIN SIEVE_HARDENING_FLAGS " " _tuned_hardening_text)
+string(STRIP "${_tuned_cflags_text} ${_tuned_hardening_text}" _tuned_cflags_text)
 list(JOIN SIEVE_MRUBY_DEFINES " " _tuned_defines_text)
 foreach(_switch IN ITEMS LTO PIE PGO)
   if(SIEVE_MRUBY_${_switch})
@@ -127,6 +142,7 @@ set(_tuned_settings
   "SIEVE_MRUBY_LTO=${_tuned_LTO}"
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
+  "SIEVE_MRUBY_OWN_REJECT=${SIEVE_MRUBY_OWN_REJECT}"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}")
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
@@ -143,6 +159,7 @@ add_custom_command(
     "${_tuned_dir}/settings.txt"
     "${_tuned_dir}/training-sources.txt"
     "${_tuned_scripts}/build_config.rb"
+    ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
     "${_tuned_dir}/fetched/fetched"
     ${_tuned_patches}
@@ -164,14 +181,13 @@ if(SIEVE_MRUBY_LTO)
   # The library holds LTO objects only: whatever links it finishes them.
   target_link_options(mruby_tuned INTERFACE -flto=auto)
 endif()
-if(NOT SIEVE_MRUBY_PIE)
-  # Code built without -fpie links only into fixed-address executables.
-  # CMake passes -no-pie for that only once check_pie_supported has run
-  # (policy CMP0083, set by cmake_minimum_required 3.14 or later).
-  include(CheckPIESupported)
-  check_pie_supported(LANGUAGES C CXX)
-  set_property(TARGET mruby_tuned PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE OFF)
-endif()
+# Code built without -fpie links only into fixed-address executables; built
+# with it, sieve is made position-independent too (a compiler's default may
+# be either). CMake passes -pie or -no-pie only once check_pie_supported has
+# run (policy CMP0083, set by cmake_minimum_required 3.14 or later).
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES C CXX)
+set_property(TARGET mruby_tuned PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ${_tuned_PIE})
 add_library(Mruby::Mruby ALIAS mruby_tuned)
 
 # The defines reach the compiler through a file, so a changed setting leaves

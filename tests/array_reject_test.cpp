@@ -1,0 +1,247 @@
+// Array#reject's behaviour as Ruby code sees it, on whichever interpreter the
+// suite is built with: every row is a snippet, evaluated in a state of its
+// own, and the text its value inspects to. The texts are CRuby 3.1's; where
+// mruby gives otherwise whatever defines Array#reject, or where stock mruby
+// (Array#reject inherited from Enumerable) does, the row names the version
+// and the difference.
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <mruby/string.h>
+#include <mruby/version.h>
+
+#include "state.hpp"
+
+#ifndef SIEVE_MRUBY_OWN_REJECT
+#error "the build says whether the interpreter has Array's own reject (SIEVE_MRUBY_OWN_REJECT)"
+#endif
+
+namespace sieve::test {
+namespace {
+
+enum class applies {
+    mruby_3_1,          // mruby 3.1, whatever defines Array#reject
+    enumerable_reject,  // an mruby whose Array takes reject from Enumerable
+};
+
+bool holds(applies when) {
+    switch (when) {
+    case applies::mruby_3_1:
+        return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
+    case applies::enumerable_reject:
+        return SIEVE_MRUBY_OWN_REJECT == 0;
+    }
+    return false;
+}
+
+struct difference {
+    applies when;
+    const char* result;
+    const char* why;
+};
+
+struct reject_case {
+    const char* name;
+    const char* ruby;
+    const char* cruby;
+    std::vector<difference> differences{};
+};
+
+void PrintTo(const reject_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What this interpreter must give, and why when it is not CRuby's text.
+std::pair<std::string, std::string> expected(const reject_case& c) {
+    for (const difference& d : c.differences) {
+        if (holds(d.when)) return {d.result, d.why};
+    }
+    return {c.cruby, "as CRuby"};
+}
+
+// The snippet's value as inspect gives it, or "raised <Class>".
+std::string evaluate(const char* ruby) {
+    const state_ptr state{mrb_open()};
+    if (!state) return "no state";
+    mrb_state* mrb = state.get();
+    const std::string text = std::string("(begin\n") + ruby + "\nend).inspect";
+    const mrb_value value = mrb_load_string(mrb, text.c_str());
+    if (mrb->exc != nullptr) {
+        const char* name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
+        mrb->exc = nullptr;
+        return std::string("raised ") + name;
+    }
+    if (!mrb_string_p(value)) return "inspect gave no String";
+    return std::string(RSTRING_PTR(value), static_cast<std::size_t>(RSTRING_LEN(value)));
+}
+
+class ArrayReject : public testing::TestWithParam<reject_case> {};
+
+TEST_P(ArrayReject, GivesRubysResult) {
+    const reject_case& c = GetParam();
+    const auto [result, why] = expected(c);
+    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
+}
+
+// break, next, return and raise from the block; no block; fibers; the
+// receiver changed, cleared or collected around during the pass;
+// subclasses, frozen receivers, lambdas, &:sym and Method objects.
+const reject_case cases[] = {
+    {"keeps_elements_whose_block_is_false_or_nil",
+     "[1, nil, false, 0, \"\", [], :a].reject { |x| x }",
+     "[nil, false]"},
+    {"rejects_by_the_block_value",
+     "(1..10).to_a.reject { |x| x % 3 == 0 }",
+     "[1, 2, 4, 5, 7, 8, 10]"},
+    {"empty_receiver_never_calls_the_block",
+     "calls = 0; [[].reject { calls += 1 }, calls]",
+     "[[], 0]"},
+    {"result_is_a_new_array",
+     "a = [1, 2]; r = a.reject { false }; [r, r.equal?(a), a]",
+     "[[1, 2], false, [1, 2]]"},
+    {"next_gives_the_block_value",
+     "[1, 2, 3, 4].reject { |x| next true if x == 2; x == 4 }",
+     "[1, 3]"},
+    {"break_ends_the_call_with_its_value",
+     "seen = []; r = [1, 2, 3].reject { |x| seen << x; break x * 10 if x == 2; false }; [r, seen]",
+     "[20, [1, 2]]"},
+    {"return_leaves_the_enclosing_method",
+     "def m(log); r = [1, 2, 3].reject { |x| log << x; return [:returned, x] if x == 2; false }; [:fell_through, r]; end; log = []; [m(log), log]",
+     "[[:returned, 2], [1, 2]]"},
+    {"return_from_a_block_inside_the_block",
+     "def m; [1, 2].reject { |x| [x].each { |y| return [:returned, y] } }; :fell_through; end; m",
+     "[:returned, 1]"},
+    {"return_runs_ensure_clauses_in_order",
+     "def m(log); [1, 2].reject { |x| begin; return :returned if x == 2; ensure; log << x; end; false }; ensure; log << :method; end; log = []; [m(log), log]",
+     "[:returned, [1, 2, :method]]",
+     {{applies::mruby_3_1, "[:returned, [1, 2]]",
+      "mruby 3.1 skips the enclosing method's ensure clause when a block returns from it (any Array#reject)"}}},
+    {"raise_propagates_after_the_elements_before_it",
+     "seen = []; e = begin; [1, 2, 3].reject { |x| seen << x; raise ArgumentError, \"at #{x}\" if x == 2 }; rescue ArgumentError => e; e; end; [e.class, e.message, seen]",
+     "[ArgumentError, \"at 2\", [1, 2]]"},
+    {"rescue_inside_the_block",
+     "[1, 2, 3].reject { |x| begin; raise \"no\" if x == 2; false; rescue; true; end }",
+     "[1, 3]"},
+    {"no_block_gives_an_enumerator",
+     "e = [1, 2, 3].reject; [e.class, e.next, e.next, e.next, (begin; e.next; rescue StopIteration; :stop; end)]",
+     "[Enumerator, 1, 2, 3, :stop]"},
+    {"enumerator_each_takes_the_block",
+     "[1, 2, 3].reject.each { |x| x == 2 }",
+     "[1, 3]"},
+    {"enumerator_with_index",
+     "[5, 6, 7].reject.with_index { |x, i| i == 1 }",
+     "[5, 7]"},
+    {"enumerator_size",
+     "[1, 2, 3].reject.size",
+     "3",
+     {{applies::mruby_3_1, "raised NoMethodError",
+      "mruby 3.1's Enumerator has no size"}}},
+    {"enumerator_next_after_the_array_changes",
+     "a = [1, 2]; e = a.reject; x = e.next; a << 3; [x, e.next, e.next]",
+     "[1, 2, 3]"},
+    {"fiber_yield_inside_the_block",
+     "f = Fiber.new { [1, 2, 3].reject { |x| Fiber.yield(x); x == 2 } }; [f.resume, f.resume, f.resume, f.resume, f.alive?]",
+     "[1, 2, 3, [1, 3], false]"},
+    {"fiber_yield_with_the_block_value",
+     "f = Fiber.new { [1, 2, 3].reject { |x| Fiber.yield(x) } }; [f.resume, f.resume(true), f.resume(false), f.resume(nil)]",
+     "[1, 2, 3, [2, 3]]"},
+    {"fiber_yield_from_the_root_fiber_raises",
+     "begin; [1].reject { Fiber.yield }; rescue FiberError => e; e.class; end",
+     "FiberError"},
+    {"fiber_resumed_from_inside_the_block",
+     "g = Fiber.new { Fiber.yield :one; :two }; [[1, 2].reject { |x| (g.resume == :one) }, g.alive?]",
+     "[[2], false]"},
+    {"fiber_transfer_from_inside_the_block",
+     "log = []; t = Fiber.new { log << :in_t; :unused }; r = [1, 2].reject { |x| log << t.transfer if x == 1; false }; [r, log]",
+     "[[1, 2], [:in_t, :unused]]"},
+    {"root_fiber_transfer_inside_the_block",
+     "root = Fiber.current; [[1, 2].reject { |x| root.transfer(x) == 2 }]",
+     "[[1]]"},
+    {"reject_through_send_in_a_fiber",
+     "f = Fiber.new { [1, 2].send(:reject) { |x| Fiber.yield x } }; [f.resume, f.resume, f.resume]",
+     "[1, 2, [1, 2]]"},
+    {"subclass_super_in_a_fiber",
+     "class YieldingList < Array; def reject; super { |x| Fiber.yield x }; end; end; f = Fiber.new { YieldingList[1, 2].reject }; [f.resume, f.resume, f.resume]",
+     "[1, 2, [1, 2]]"},
+    {"elements_removed_during_the_pass",
+     "a = [1, 2, 3, 4, 5, 6]; seen = []; r = a.reject { |x| seen << x; a.pop if x == 2; false }; [r, seen, a]",
+     "[[1, 2, 3, 4, 5], [1, 2, 3, 4, 5], [1, 2, 3, 4, 5]]"},
+    {"receiver_cleared_during_the_pass",
+     "a = [1, 2, 3, 4]; r = a.reject { |x| a.clear if x == 2; false }; [r, a]",
+     "[[1, 2], []]"},
+    {"elements_added_during_the_pass",
+     "a = [1, 2, 3]; r = a.reject { |x| a << x + 10 if x < 3; x == 12 }; [r, a]",
+     "[[1, 2, 3, 11], [1, 2, 3, 11, 12]]"},
+    {"shift_during_the_pass_moves_the_rest",
+     "a = [1, 2, 3, 4, 5]; r = a.reject { |x| a.shift; false }; [r, a]",
+     "[[1, 3, 5], [4, 5]]"},
+    {"gc_during_the_pass_keeps_removed_elements",
+     "a = (1..40).map { |i| \"s\" + i.to_s }; r = a.reject { |s| a.shift; GC.start; 50.times { \"x\" * 20 }; s.end_with?(\"0\") }; [r.size, r.first, r.last, a.size]",
+     "[20, \"s1\", \"s39\", 20]"},
+    {"gc_during_a_long_pass",
+     "r = (1..3000).map { |i| [i] }.reject { |x| GC.start if x[0] % 500 == 0; x[0] % 2 == 0 }; [r.size, r.first, r.last, r.inject(0) { |s, x| s + x[0] }]",
+     "[1500, [1], [2999], 2250000]"},
+    {"subclass_gives_a_plain_array",
+     "class List < Array; end; r = List[1, 2, 3].reject { |x| x == 2 }; [r, r.class]",
+     "[[1, 3], Array]"},
+    {"subclass_with_its_own_each",
+     "class OddList < Array; def each; yield :from_each; self; end; end; OddList[1, 2].reject { false }",
+     "[1, 2]",
+     {{applies::enumerable_reject, "[:from_each]",
+      "Enumerable#reject (stock mruby 3.1 and 3.3) goes through the subclass's each"}}},
+    {"frozen_receiver",
+     "a = [1, 2, 3].freeze; r = a.reject { |x| x == 2 }; [r, r.frozen?, a.frozen?]",
+     "[[1, 3], false, true]"},
+    {"frozen_receiver_changed_in_the_block",
+     "a = [1].freeze; begin; a.reject { a << 2 }; rescue FrozenError => e; e.class; end",
+     "FrozenError"},
+    {"lambda_as_the_block",
+     "[1, 2, 3].reject(&->(x) { x == 2 })",
+     "[1, 3]"},
+    {"return_inside_a_lambda_is_its_value",
+     "def m; r = [1, 2, 3].reject(&->(x) { return x == 2 }); [:fell_through, r]; end; m",
+     "[:fell_through, [1, 3]]"},
+    {"lambda_of_two_parameters",
+     "begin; [[1, 2]].reject(&->(a, b) { false }); rescue ArgumentError => e; e.class; end",
+     "ArgumentError"},
+    {"symbol_to_proc",
+     "[1, nil, 2, nil].reject(&:nil?)",
+     "[1, 2]"},
+    {"method_as_the_block",
+     "[1, 2, 3].reject(&2.method(:==))",
+     "[1, 3]"},
+    {"proc_of_two_parameters_destructures",
+     "[[1, 2], [3, 4], [5]].reject { |a, b| b == 4 }",
+     "[[1, 2], [5]]"},
+    {"splat_parameter_gets_the_element_whole",
+     "seen = []; [[1, 2], 3].reject { |*a| seen << a; false }; seen",
+     "[[[1, 2]], [3]]"},
+    {"break_from_an_orphan_proc",
+     "def mk; proc { |x| break x }; end; begin; [1].reject(&mk); rescue LocalJumpError => e; e.class; end",
+     "LocalJumpError"},
+    {"nested_reject",
+     "[1, 2, 3].reject { |x| [1, 2, 3].reject { |y| y == x }.size == 2 && x == 2 }",
+     "[1, 3]"},
+    {"argument_is_refused",
+     "begin; [1].reject(1) { false }; rescue ArgumentError => e; e.class; end",
+     "ArgumentError"},
+    {"array_has_its_own_reject",
+     "Array.instance_methods(false).include?(:reject)",
+     "true",
+     {{applies::enumerable_reject, "false",
+      "stock mruby 3.1 and 3.3: Array takes reject from Enumerable"}}},
+};
+
+std::string case_name(const testing::TestParamInfo<reject_case>& row) {
+    return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject, testing::ValuesIn(cases), case_name);
+
+}  // namespace
+}  // namespace sieve::test
