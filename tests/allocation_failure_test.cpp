@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,9 +203,42 @@ TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilen
 #ifdef SIEVE_FAILING_MALLOC_PATH
 const std::string program = SIEVE_PROGRAM_PATH;
 
+// The preloaded allocator. LD_PRELOAD is a list split at blanks and colons,
+// so from a build path holding one it is reached through a link in a
+// directory of its own, removed again by the process that made it (forked
+// children run static destructors too).
+class preload_library {
+public:
+    preload_library() : path_(SIEVE_FAILING_MALLOC_PATH) {
+        if (path_.find_first_of(" \t:") == std::string::npos) return;
+        std::string dir = "/tmp/sieve-preload.XXXXXX";
+        if (::mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = dir;
+        link_ = dir + "/failing_malloc.so";
+        if (::symlink(path_.c_str(), link_.c_str()) != 0) throw std::runtime_error("symlink failed");
+        path_ = link_;
+    }
+    ~preload_library() {
+        if (link_.empty() || ::getpid() != maker_) return;
+        ::unlink(link_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    preload_library(const preload_library&) = delete;
+    preload_library& operator=(const preload_library&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string dir_;
+    std::string link_;
+    pid_t maker_ = ::getpid();
+};
+
 // The preloaded allocator's settings, as tests/support/failing_malloc.c reads them.
 std::vector<std::string> preload_env(const std::vector<std::string>& settings) {
-    std::vector<std::string> env = {"LD_PRELOAD=" SIEVE_FAILING_MALLOC_PATH};
+    static const preload_library library;
+    std::vector<std::string> env = {"LD_PRELOAD=" + library.path()};
     env.insert(env.end(), settings.begin(), settings.end());
     return env;
 }
