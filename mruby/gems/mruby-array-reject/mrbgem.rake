@@ -1,7 +1,8 @@
-MRuby::Gem::Specification.new('mruby-array-reject') do |spec|
-  spec.license = 'none stated yet (see package/copyright)'
-  spec.authors = 'sieve developers'
-  spec.summary = "Array's own reject: the block called directly, in C where that cannot be told apart"
+# mruby's gem definition (its class name is mruby's own).
+MRuby::Gem::Specification.new('mruby-array-reject') do |gem|
+  gem.license = 'none stated yet (see package/copyright)'
+  gem.authors = 'sieve developers'
+  gem.summary = "Array's own reject: the block called directly, in C where that cannot be told apart"
   # Its initialisation must find Fiber#initialize already defined.
-  spec.add_dependency 'mruby-fiber', core: 'mruby-fiber'
+  gem.add_dependency 'mruby-fiber', core: 'mruby-fiber'
 end
