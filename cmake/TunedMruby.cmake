@@ -17,10 +17,13 @@ set(_tuned_suite_3.1 bookworm)
 set(_tuned_suite_3.3 trixie)
 set(_tuned_suite_4.0 testing)
 set(_tuned_suite_options_4.0 check-valid-until=no)
-set(_tuned_own_reject_releases 3.1 3.3)
-# The releases whose patches make memory running out an ordinary failure at
-# every allocation; the allocation sweeps hold them to it.
-set(_tuned_memory_safe_releases 3.3)
+# The releases that the project's own work covers: Array's own reject
+# (mruby/gems/mruby-array-reject) knows their internals, the others keep the
+# one they inherit from Enumerable; their patches make memory running out an
+# ordinary failure at every allocation, which the allocation sweeps hold
+# them to. Each becomes SIEVE_MRUBY_<FACT>, ON or OFF.
+set(_tuned_OWN_REJECT_releases 3.1 3.3)
+set(_tuned_MEMORY_SAFE_releases 3.3)
 
 set(SIEVE_MRUBY_RELEASE 3.3 CACHE STRING "mruby release of the tuned build (3.1, 3.3 or 4.0)")
 set_property(CACHE SIEVE_MRUBY_RELEASE PROPERTY STRINGS 3.1 3.3 4.0)
@@ -103,19 +106,13 @@ file(GLOB _tuned_patches CONFIGURE_DEPENDS
   "${_tuned_scripts}/patches/${SIEVE_MRUBY_RELEASE}/*.patch")
 list(SORT _tuned_patches)
 
-# Array's own reject (mruby/gems/mruby-array-reject) knows the internals of
-# these releases; the others keep the one they inherit from Enumerable.
-if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_own_reject_releases)
-  set(SIEVE_MRUBY_OWN_REJECT ON)
-else()
-  set(SIEVE_MRUBY_OWN_REJECT OFF)
-endif()
-
-if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_memory_safe_releases)
-  set(SIEVE_MRUBY_MEMORY_SAFE ON)
-else()
-  set(SIEVE_MRUBY_MEMORY_SAFE OFF)
-endif()
+foreach(_fact IN ITEMS OWN_REJECT MEMORY_SAFE)
+  if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_${_fact}_releases)
+    set(SIEVE_MRUBY_${_fact} ON)
+  else()
+    set(SIEVE_MRUBY_${_fact} OFF)
+  endif()
+endforeach()
 
 # The project's own gems are part of the configuration.
 file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
