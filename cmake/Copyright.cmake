@@ -17,19 +17,22 @@ else()
   set(_copyright_mruby_files "mruby-*/")
 endif()
 
-# Runs on every build, and rewrites the file only when it changes: the tuned
-# mruby's licence file is one of its build outputs, made after configuring.
-add_custom_target(sieve_copyright ALL
+# Written at build time: the tuned mruby's licence file is one of its build
+# outputs, made after configuring, and a dependency of this one.
+add_custom_command(
+  OUTPUT "${PROJECT_BINARY_DIR}/doc/copyright"
   COMMAND "${CMAKE_COMMAND}"
     "-DPROJECT_PART=${PROJECT_SOURCE_DIR}/package/copyright"
     "-DMRUBY_LICENSE=${SIEVE_MRUBY_LICENSE_FILE}"
     "-DMRUBY_FILES=${_copyright_mruby_files}"
     "-DOUTPUT=${PROJECT_BINARY_DIR}/doc/copyright"
     -P "${CMAKE_CURRENT_LIST_DIR}/write-copyright.cmake"
-  BYPRODUCTS "${PROJECT_BINARY_DIR}/doc/copyright"
+  DEPENDS
+    "${PROJECT_SOURCE_DIR}/package/copyright"
+    "${SIEVE_MRUBY_LICENSE_FILE}"
+    "${CMAKE_CURRENT_LIST_DIR}/write-copyright.cmake"
   COMMENT "Writing the copyright file"
   VERBATIM)
-# After mruby is built: the host library links it.
-add_dependencies(sieve_copyright sieve_host)
+add_custom_target(sieve_copyright ALL DEPENDS "${PROJECT_BINARY_DIR}/doc/copyright")
 add_dependencies(sieve sieve_copyright)
 install(FILES "${PROJECT_BINARY_DIR}/doc/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
