@@ -6,27 +6,30 @@
 # The source is fetched once at configure time; the library is built at
 # build time, and again whenever a setting, a patch, the scripts or the
 # host's sources (the training run) change. Sets SIEVE_MRUBY_KIND to "tuned"
-# on success; otherwise says why and leaves it empty.
+# on success; otherwise says why and leaves it empty. For other modules, once
+# the source is fetched:
+#   SIEVE_MRUBY_SOURCE_DIR  the fetched source, without the project's patches
+#   SIEVE_MRUBY_PATCHES     the project's patches, in the order they apply
+#   SIEVE_MRUBY_GEM_DIR     the project's gem, always built in
 
 set(SIEVE_MRUBY_KIND "")
 
-# The Debian suite whose source package carries each release. A stable
-# release's suite keeps its version for years; testing replaces it without
-# notice, and its index may be past its Valid-Until date.
-set(_tuned_suite_3.1 bookworm)
-set(_tuned_suite_3.3 trixie)
-set(_tuned_suite_4.0 testing)
-set(_tuned_suite_options_4.0 check-valid-until=no)
-# The releases that the project's own work covers: Array's own reject
-# (mruby/gems/mruby-array-reject) knows their internals, the others keep the
-# one they inherit from Enumerable; their patches make memory running out an
-# ordinary failure at every allocation, which the allocation sweeps hold
-# them to. Each becomes SIEVE_MRUBY_<FACT>, ON or OFF.
-set(_tuned_OWN_REJECT_releases 3.1 3.3)
-set(_tuned_MEMORY_SAFE_releases 3.3)
+# The one release the tuned build is made from: Debian's source package in
+# this suite, of this upstream version, with the project's patches for its
+# release (mruby/patches/MAJOR.MINOR). The Debian revision it was tested with
+# is recorded with its description's checksum: that .dsc holds the checksums
+# of the tarballs, which dpkg-source checks, and apt has checked the .dsc
+# against the suite's signed index. A later revision of the same upstream
+# version (a stable update, as the archive keeps only a suite's current
+# one) is built, with a warning; any other version is
+# refused. Moving to another release: these four lines, then the patches.
+set(_tuned_suite trixie)
+set(_tuned_version 3.3.0)
+set(_tuned_tested_revision 3.3.0-1)
+set(_tuned_tested_dsc_sha256 e008ace4027106bfc0ba89322d4e3f6630382b74603df4a95f8af9a60bd687ab)
 
-set(SIEVE_MRUBY_RELEASE 3.3 CACHE STRING "mruby release of the tuned build (3.1, 3.3 or 4.0)")
-set_property(CACHE SIEVE_MRUBY_RELEASE PROPERTY STRINGS 3.1 3.3 4.0)
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" _tuned_release "${_tuned_version}")
+
 set(SIEVE_MRUBY_CFLAGS "-O3;-fno-gcse" CACHE STRING
   "Optimisation flags for the tuned mruby (and its training run)")
 set(SIEVE_MRUBY_DEFINES "" CACHE STRING
@@ -45,11 +48,6 @@ function(_tuned_mruby_unavailable why)
   message(WARNING "sieve: ${why}; building against the system mruby instead "
     "(configure with -DSIEVE_MRUBY_TUNED=OFF to choose that directly).")
 endfunction()
-
-if(NOT DEFINED _tuned_suite_${SIEVE_MRUBY_RELEASE})
-  message(FATAL_ERROR "sieve: SIEVE_MRUBY_RELEASE is '${SIEVE_MRUBY_RELEASE}'; "
-    "the tuned build knows 3.1, 3.3 and 4.0.")
-endif()
 
 if(NOT CMAKE_C_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   _tuned_mruby_unavailable("the tuned mruby is built with GCC, and the compilers are \
@@ -83,36 +81,49 @@ if(SIEVE_MRUBY_LTO)
   endif()
 endif()
 
-set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${SIEVE_MRUBY_RELEASE}")
+set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${_tuned_release}")
 set(_tuned_scripts "${PROJECT_SOURCE_DIR}/mruby")
+set(_tuned_fetched "${_tuned_dir}/fetched")
 execute_process(
-  COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_dir}/fetched" "${SIEVE_MRUBY_RELEASE}"
-          "${_tuned_suite_${SIEVE_MRUBY_RELEASE}}" ${_tuned_suite_options_${SIEVE_MRUBY_RELEASE}}
+  COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${_tuned_suite}"
   RESULT_VARIABLE _tuned_fetch)
 if(NOT _tuned_fetch EQUAL 0)
-  _tuned_mruby_unavailable("Debian's mruby ${SIEVE_MRUBY_RELEASE} source package could not be \
-fetched (from ${_tuned_suite_${SIEVE_MRUBY_RELEASE}}; remove ${_tuned_dir}/fetched/failed to try again)")
+  _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
+${_tuned_suite} (remove ${_tuned_fetched}/failed to try again)")
   return()
 endif()
 
-set(_tuned_source "${_tuned_dir}/fetched/source")
+# Debian versions read [EPOCH:]UPSTREAM-REVISION.
+file(STRINGS "${_tuned_fetched}/source.dsc" _tuned_revision REGEX "^Version: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Version: +" "" _tuned_revision "${_tuned_revision}")
+string(REGEX REPLACE "^[0-9]+:|-[^-]*$" "" _tuned_fetched_version "${_tuned_revision}")
+file(SHA256 "${_tuned_fetched}/source.dsc" _tuned_dsc_sha256)
+if(NOT _tuned_fetched_version STREQUAL _tuned_version)
+  _tuned_mruby_unavailable("Debian's ${_tuned_suite} carries mruby ${_tuned_revision}; the tuned \
+build is of mruby ${_tuned_version}, the release its patches are written for")
+  return()
+elseif(_tuned_revision STREQUAL _tuned_tested_revision)
+  if(NOT _tuned_dsc_sha256 STREQUAL _tuned_tested_dsc_sha256)
+    _tuned_mruby_unavailable("Debian's mruby ${_tuned_revision} from ${_tuned_suite} is not the \
+one the tuned build was tested with: its .dsc has SHA-256 ${_tuned_dsc_sha256}, not \
+${_tuned_tested_dsc_sha256}")
+    return()
+  endif()
+else()
+  message(WARNING "sieve: building Debian's mruby ${_tuned_revision} from ${_tuned_suite}; the "
+    "tuned build was tested with ${_tuned_tested_revision}, of the same upstream version, and "
+    "applies its patches to this one as they are.")
+endif()
+
+set(SIEVE_MRUBY_SOURCE_DIR "${_tuned_fetched}/source")
+file(GLOB SIEVE_MRUBY_PATCHES CONFIGURE_DEPENDS "${_tuned_scripts}/patches/${_tuned_release}/*.patch")
+list(SORT SIEVE_MRUBY_PATCHES)
+set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
+
 set(_tuned_out "${_tuned_dir}/out")
 set(_tuned_library "${_tuned_out}/lib/libmruby.a")
 set(_tuned_defines "${_tuned_out}/defines.rsp")
 set(SIEVE_MRUBY_LICENSE_FILE "${_tuned_out}/LICENSE")
-
-# The project's own fixes to this release, one file per fault.
-file(GLOB _tuned_patches CONFIGURE_DEPENDS
-  "${_tuned_scripts}/patches/${SIEVE_MRUBY_RELEASE}/*.patch")
-list(SORT _tuned_patches)
-
-foreach(_fact IN ITEMS OWN_REJECT MEMORY_SAFE)
-  if(SIEVE_MRUBY_RELEASE IN_LIST _tuned_${_fact}_releases)
-    set(SIEVE_MRUBY_${_fact} ON)
-  else()
-    set(SIEVE_MRUBY_${_fact} OFF)
-  endif()
-endforeach()
 
 # The project's own gems are part of the configuration.
 file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
@@ -148,7 +159,7 @@ set(_tuned_settings
   "SIEVE_MRUBY_LTO=${_tuned_LTO}"
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
-  "SIEVE_MRUBY_OWN_REJECT=${SIEVE_MRUBY_OWN_REJECT}"
+  "SIEVE_MRUBY_GEM_DIR=${SIEVE_MRUBY_GEM_DIR}"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}")
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
@@ -159,19 +170,19 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env
     "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
     ${_tuned_settings}
-    "${_tuned_scripts}/build-tuned" "${_tuned_source}" "${_tuned_dir}/work" "${_tuned_out}"
-    "${_tuned_dir}/training-sources.txt" ${_tuned_patches}
+    "${_tuned_scripts}/build-tuned" "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}"
+    "${_tuned_dir}/training-sources.txt" ${SIEVE_MRUBY_PATCHES}
   DEPENDS
     "${_tuned_dir}/settings.txt"
     "${_tuned_dir}/training-sources.txt"
     "${_tuned_scripts}/build_config.rb"
     ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
-    "${_tuned_dir}/fetched/fetched"
-    ${_tuned_patches}
+    "${_tuned_fetched}/fetched"
+    ${SIEVE_MRUBY_PATCHES}
     ${_tuned_training_sources}
     ${_tuned_host_headers}
-  COMMENT "Building the tuned mruby ${SIEVE_MRUBY_RELEASE} (PGO ${SIEVE_MRUBY_PGO}, LTO ${SIEVE_MRUBY_LTO})"
+  COMMENT "Building the tuned mruby ${_tuned_revision} (PGO ${SIEVE_MRUBY_PGO}, LTO ${SIEVE_MRUBY_LTO})"
   USES_TERMINAL
   VERBATIM)
 add_custom_target(mruby_tuned_build DEPENDS "${_tuned_library}" "${_tuned_defines}")
@@ -200,5 +211,9 @@ add_library(Mruby::Mruby ALIAS mruby_tuned)
 # the command lines as they were: objects built against the library depend
 # on the file as well (sieve_compiles_against_mruby in the top-level list).
 set(SIEVE_MRUBY_DEFINES_FILE "${_tuned_defines}")
-set(Mruby_VERSION "${SIEVE_MRUBY_RELEASE}")
+set(Mruby_VERSION "${_tuned_version}")
 set(SIEVE_MRUBY_KIND tuned)
+
+# mruby's own test suite on this source (target mruby_selftest), where the
+# module is there.
+include(MrubySelfTest OPTIONAL)

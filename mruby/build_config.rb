@@ -11,7 +11,7 @@
 #   SIEVE_MRUBY_LTO        ON: link-time optimisation, finished by whatever
 #                          links the library
 #   SIEVE_MRUBY_PIE        OFF: code for a fixed-address executable only
-#   SIEVE_MRUBY_OWN_REJECT ON: Array's own reject (gems/mruby-array-reject)
+#   SIEVE_MRUBY_GEM_DIR    the project's gem: Array's own reject
 # and, from build-tuned for one pass of a profile-guided build:
 #   SIEVE_MRUBY_PASS_FLAGS flags for compiling and linking alike
 
@@ -28,9 +28,8 @@ MRuby::Build.new do |conf|
   conf.gembox 'stdlib-io'
   conf.gembox 'math'
   conf.gembox 'metaprog'
-  # Array's own reject, which calls the block directly (sieve's hot loop);
-  # the CMake build turns it on for the releases whose internals it knows.
-  conf.gem 'gems/mruby-array-reject' if on['SIEVE_MRUBY_OWN_REJECT']
+  # Array's own reject, which calls the block directly (sieve's hot loop).
+  conf.gem ENV.fetch('SIEVE_MRUBY_GEM_DIR')
 
   shared = ENV.fetch('SIEVE_MRUBY_PASS_FLAGS', '').split
   shared << '-flto=auto' if on['SIEVE_MRUBY_LTO']
