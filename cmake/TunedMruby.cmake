@@ -20,9 +20,9 @@ set(SIEVE_MRUBY_KIND "")
 # is recorded with its description's checksum: that .dsc holds the checksums
 # of the tarballs, which dpkg-source checks, and apt has checked the .dsc
 # against the suite's signed index. A later revision of the same upstream
-# version (a stable update, as the archive keeps only a suite's current
-# one) is built, with a warning; any other version is
-# refused. Moving to another release: these four lines, then the patches.
+# version (a stable update: the archive keeps only a suite's current one) is
+# built, with a warning; any other version is refused. Moving to another
+# release: these four lines, then the patches.
 set(_tuned_suite trixie)
 set(_tuned_version 3.3.0)
 set(_tuned_tested_revision 3.3.0-1)
@@ -119,11 +119,12 @@ set(SIEVE_MRUBY_SOURCE_DIR "${_tuned_fetched}/source")
 file(GLOB SIEVE_MRUBY_PATCHES CONFIGURE_DEPENDS "${_tuned_scripts}/patches/${_tuned_release}/*.patch")
 list(SORT SIEVE_MRUBY_PATCHES)
 set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
+# The patches leave the licence as fetched: nothing built waits for it.
+set(SIEVE_MRUBY_LICENSE_FILE "${SIEVE_MRUBY_SOURCE_DIR}/LICENSE")
 
 set(_tuned_out "${_tuned_dir}/out")
 set(_tuned_library "${_tuned_out}/lib/libmruby.a")
 set(_tuned_defines "${_tuned_out}/defines.rsp")
-set(SIEVE_MRUBY_LICENSE_FILE "${_tuned_out}/LICENSE")
 
 # The project's own gems are part of the configuration.
 file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
@@ -166,7 +167,7 @@ list(JOIN _tuned_settings "\n" _tuned_settings_text)
 file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
 add_custom_command(
-  OUTPUT "${_tuned_library}" "${_tuned_defines}" "${SIEVE_MRUBY_LICENSE_FILE}"
+  OUTPUT "${_tuned_library}" "${_tuned_defines}"
   COMMAND ${CMAKE_COMMAND} -E env
     "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
     ${_tuned_settings}
