@@ -1,13 +1,13 @@
 # Builds mruby from Debian's source package of one release, with the
 # project's patches and its own configuration (mruby/build_config.rb), and
 # provides it as Mruby::Mruby: -O3, link-time optimisation shared with the
-# host, and a profile-guided second pass whose training run is sieve itself.
+# host, and a profile-guided second pass trained on sieve's script.
 #
 # The source is fetched once at configure time; the library is built at
-# build time, and again whenever a setting, a patch, the scripts or the
-# host's sources (the training run) change. Sets SIEVE_MRUBY_KIND to "tuned"
-# on success; otherwise says why and leaves it empty. For other modules, once
-# the source is fetched:
+# build time, and again whenever a setting, a patch, the build scripts or
+# sieve's script (the training run) change, but not for the rest of the host.
+# Sets SIEVE_MRUBY_KIND to "tuned" on success; otherwise says why and leaves
+# it empty. For other modules, once the source is fetched:
 #   SIEVE_MRUBY_SOURCE_DIR  the fetched source, without the project's patches
 #   SIEVE_MRUBY_PATCHES     the project's patches, in the order they apply
 #   SIEVE_MRUBY_GEM_DIR     the project's gem, always built in
@@ -129,12 +129,8 @@ set(_tuned_defines "${_tuned_out}/defines.rsp")
 # The project's own gems are part of the configuration.
 file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
 
-# The training run is the program itself, built from these sources.
-set(_tuned_training_sources ${SIEVE_HOST_SOURCES} src/main.cpp)
-list(TRANSFORM _tuned_training_sources PREPEND "${PROJECT_SOURCE_DIR}/")
-list(JOIN _tuned_training_sources "\n" _tuned_training_text)
-file(CONFIGURE OUTPUT "${_tuned_dir}/training-sources.txt" CONTENT "${_tuned_training_text}\n" @ONLY)
-file(GLOB _tuned_host_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.hpp")
+# The training run: sieve's script, through the calls that sieve makes.
+set(_tuned_trainer "${_tuned_scripts}/trainer.cpp" "${PROJECT_SOURCE_DIR}/src/script.hpp")
 
 # Every setting, in a file that changes only when one does: the library
 # depends on it, so a changed option rebuilds it under any generator.
@@ -161,6 +157,7 @@ set(_tuned_settings
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
   "SIEVE_MRUBY_GEM_DIR=${SIEVE_MRUBY_GEM_DIR}"
+  "SIEVE_MRUBY_TRAINER=${_tuned_scripts}/trainer.cpp"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}")
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
@@ -172,17 +169,15 @@ add_custom_command(
     "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
     ${_tuned_settings}
     "${_tuned_scripts}/build-tuned" "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}"
-    "${_tuned_dir}/training-sources.txt" ${SIEVE_MRUBY_PATCHES}
+    ${SIEVE_MRUBY_PATCHES}
   DEPENDS
     "${_tuned_dir}/settings.txt"
-    "${_tuned_dir}/training-sources.txt"
     "${_tuned_scripts}/build_config.rb"
     ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
     "${_tuned_fetched}/fetched"
     ${SIEVE_MRUBY_PATCHES}
-    ${_tuned_training_sources}
-    ${_tuned_host_headers}
+    ${_tuned_trainer}
   COMMENT "Building the tuned mruby ${_tuned_revision} (PGO ${SIEVE_MRUBY_PGO}, LTO ${SIEVE_MRUBY_LTO})"
   USES_TERMINAL
   VERBATIM)
