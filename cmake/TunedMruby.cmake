@@ -55,20 +55,38 @@ ${CMAKE_C_COMPILER_ID}/${CMAKE_CXX_COMPILER_ID}")
   return()
 endif()
 
-set(_tuned_tools_missing "")
-foreach(_tool IN ITEMS apt-get dpkg-source patch ruby rake bison)
-  string(MAKE_C_IDENTIFIER "SIEVE_${_tool}_EXECUTABLE" _var)
-  string(TOUPPER "${_var}" _var)
-  find_program(${_var} ${_tool})
-  mark_as_advanced(${_var})
-  if(NOT ${_var})
-    list(APPEND _tuned_tools_missing ${_tool})
+# Each of the TOOL=PACKAGE pairs that is not on the PATH is named, with the
+# Debian package that holds it, in `out`.
+function(_tuned_find_tools out)
+  set(_missing_tools "")
+  set(_missing_packages "")
+  foreach(_pair IN LISTS ARGN)
+    string(REPLACE "=" ";" _pair "${_pair}")
+    list(GET _pair 0 _tool)
+    list(GET _pair 1 _package)
+    string(MAKE_C_IDENTIFIER "SIEVE_${_tool}_EXECUTABLE" _var)
+    string(TOUPPER "${_var}" _var)
+    find_program(${_var} ${_tool})
+    mark_as_advanced(${_var})
+    if(NOT ${_var})
+      list(APPEND _missing_tools ${_tool})
+      list(APPEND _missing_packages ${_package})
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+  if(_missing_tools)
+    list(JOIN _missing_tools ", " _missing_tools)
+    list(REMOVE_DUPLICATES _missing_packages)
+    list(JOIN _missing_packages " " _missing_packages)
+    set(${out} "building the tuned mruby needs ${_missing_tools} \
+(Debian: apt-get install ${_missing_packages})" PARENT_SCOPE)
   endif()
-endforeach()
-if(_tuned_tools_missing)
-  list(JOIN _tuned_tools_missing ", " _missing)
-  _tuned_mruby_unavailable("building the tuned mruby needs ${_missing} \
-(Debian: apt-get install dpkg-dev patch ruby rake bison)")
+endfunction()
+
+_tuned_find_tools(_tuned_missing
+  apt-get=apt dpkg-source=dpkg-dev patch=patch python3=python3 ruby=ruby rake=rake)
+if(_tuned_missing)
+  _tuned_mruby_unavailable("${_tuned_missing}")
   return()
 endif()
 
@@ -118,6 +136,43 @@ endif()
 set(SIEVE_MRUBY_SOURCE_DIR "${_tuned_fetched}/source")
 file(GLOB SIEVE_MRUBY_PATCHES CONFIGURE_DEPENDS "${_tuned_scripts}/patches/${_tuned_release}/*.patch")
 list(SORT SIEVE_MRUBY_PATCHES)
+
+# mruby's build makes a generated file of its compiler again once its input
+# is newer: when a patch touches the input, or Debian's own patches have.
+set(_tuned_patched_files "")
+foreach(_patch IN LISTS SIEVE_MRUBY_PATCHES)
+  file(STRINGS "${_patch}" _lines REGEX "^\\+\\+\\+ ")
+  list(APPEND _tuned_patched_files ${_lines})
+endforeach()
+function(_tuned_regenerated out input output)
+  set(_core "${SIEVE_MRUBY_SOURCE_DIR}/mrbgems/mruby-compiler/core")
+  file(TIMESTAMP "${_core}/${input}" _input_time "%s" UTC)
+  file(TIMESTAMP "${_core}/${output}" _output_time "%s" UTC)
+  string(REPLACE "." "\\." _pattern "/core/${input}")
+  if(_tuned_patched_files MATCHES "${_pattern}" OR _input_time GREATER _output_time)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+# The keyword table, made with gperf, is an input of the parser, made with
+# bison.
+set(_tuned_generators "")
+_tuned_regenerated(_tuned_keywords keywords lex.def)
+_tuned_regenerated(_tuned_grammar parse.y y.tab.c)
+if(_tuned_keywords)
+  list(APPEND _tuned_generators gperf=gperf bison=bison)
+elseif(_tuned_grammar)
+  list(APPEND _tuned_generators bison=bison)
+endif()
+if(_tuned_generators)
+  _tuned_find_tools(_tuned_missing ${_tuned_generators})
+  if(_tuned_missing)
+    _tuned_mruby_unavailable("${_tuned_missing}")
+    return()
+  endif()
+endif()
+
 set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
 # The patches leave the licence as fetched: nothing built waits for it.
 set(SIEVE_MRUBY_LICENSE_FILE "${SIEVE_MRUBY_SOURCE_DIR}/LICENSE")
@@ -168,7 +223,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env
     "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
     ${_tuned_settings}
-    "${_tuned_scripts}/build-tuned" "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}"
+    "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned" "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}"
     ${SIEVE_MRUBY_PATCHES}
   DEPENDS
     "${_tuned_dir}/settings.txt"
