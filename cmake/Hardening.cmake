@@ -11,15 +11,11 @@
 #
 # Both lists are empty with SIEVE_HARDENING off.
 
-option(SIEVE_HARDENING
-  "Stack protector, fortified C library calls, read-only relocations bound at start-up" ON)
-
 set(SIEVE_HARDENING_FLAGS "")
 set(SIEVE_HARDENING_LINK_FLAGS "")
 add_library(sieve_hardening INTERFACE)
 
-if(NOT SIEVE_HARDENING OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
-  # MSVC protects the stack by default (/GS) and has no fortified calls.
+if(NOT SIEVE_HARDENING)
   return()
 endif()
 

@@ -30,17 +30,6 @@ set(_tuned_tested_dsc_sha256 e008ace4027106bfc0ba89322d4e3f6630382b74603df4a95f8
 
 string(REGEX MATCH "^[0-9]+\\.[0-9]+" _tuned_release "${_tuned_version}")
 
-set(SIEVE_MRUBY_CFLAGS "-O3;-fno-gcse" CACHE STRING
-  "Optimisation flags for the tuned mruby (and its training run)")
-set(SIEVE_MRUBY_DEFINES "" CACHE STRING
-  "Compile-time settings (MRB_*) for the tuned mruby; the host compiles with them too")
-option(SIEVE_MRUBY_PGO "Profile-guided second pass for the tuned mruby" ON)
-option(SIEVE_MRUBY_LTO "Link-time optimisation across mruby and the host" ON)
-option(SIEVE_MRUBY_PIE
-  "Position-independent tuned mruby and sieve, loaded at a random address; OFF makes sieve a fixed-address executable, whose dispatch takes a few fewer instructions" ON)
-option(SIEVE_MRUBY_FALLBACK
-  "Fall back to the system mruby when the tuned one cannot be built" ON)
-
 function(_tuned_mruby_unavailable why)
   if(NOT SIEVE_MRUBY_FALLBACK)
     message(FATAL_ERROR "sieve: ${why}.")
