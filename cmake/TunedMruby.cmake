@@ -180,9 +180,12 @@ set(_tuned_trainer "${_tuned_scripts}/trainer.cpp" "${PROJECT_SOURCE_DIR}/src/sc
 # depends on it, so a changed option rebuilds it under any generator.
 # mruby's build splits the lists on blanks.
 list(JOIN SIEVE_MRUBY_CFLAGS " " _tuned_cflags_text)
-# The library is hardened as the host is (Hardening.cmake).
+# The library is hardened and sanitized as the host is (Hardening.cmake,
+# Sanitize.cmake).
 list(JOIN SIEVE_HARDENING_FLAGS " " _tuned_hardening_text)
-string(STRIP "${_tuned_cflags_text} ${_tuned_hardening_text}" _tuned_cflags_text)
+list(JOIN SIEVE_SANITIZE_FLAGS " " _tuned_sanitize_text)
+string(STRIP "${_tuned_cflags_text} ${_tuned_hardening_text} ${_tuned_sanitize_text}"
+  _tuned_cflags_text)
 list(JOIN SIEVE_MRUBY_DEFINES " " _tuned_defines_text)
 foreach(_switch IN ITEMS LTO PIE PGO)
   if(SIEVE_MRUBY_${_switch})
