@@ -38,10 +38,49 @@ function(_tuned_mruby_unavailable why)
     "(configure with -DSIEVE_MRUBY_TUNED=OFF to choose that directly).")
 endfunction()
 
-if(NOT CMAKE_C_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  _tuned_mruby_unavailable("the tuned mruby is built with GCC, and the compilers are \
-${CMAKE_C_COMPILER_ID}/${CMAKE_CXX_COMPILER_ID}")
+if(NOT CMAKE_C_COMPILER_ID MATCHES "^(GNU|Clang)$"
+   OR NOT CMAKE_CXX_COMPILER_ID STREQUAL CMAKE_C_COMPILER_ID)
+  _tuned_mruby_unavailable("the tuned mruby is built with GCC or with Clang, for C and C++ alike, \
+and the compilers are ${CMAKE_C_COMPILER_ID}/${CMAKE_CXX_COMPILER_ID} (configure with \
+CC=gcc CXX=g++ or CC=clang CXX=clang++ in the environment, in a fresh build directory)")
   return()
+endif()
+
+# The archiver must read the compiler's LTO objects, and clang's profiles are
+# merged by llvm-profdata: both of the compiler's own LLVM version, whose
+# formats they are.
+set(_tuned_ar "${CMAKE_C_COMPILER_AR}")
+set(_tuned_profdata "")
+set(_tuned_lto_flag -flto=auto)
+if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
+  set(_tuned_lto_flag -flto)
+  string(REGEX MATCH "^[0-9]+" _tuned_llvm "${CMAKE_C_COMPILER_VERSION}")
+  file(REAL_PATH "${CMAKE_C_COMPILER}" _tuned_clang)
+  get_filename_component(_tuned_clang_dir "${_tuned_clang}" DIRECTORY)
+  set(_tuned_llvm_tools llvm-ar)
+  if(SIEVE_MRUBY_PGO)
+    list(APPEND _tuned_llvm_tools llvm-profdata)
+  endif()
+  set(_tuned_llvm_missing "")
+  foreach(_tool IN LISTS _tuned_llvm_tools)
+    string(TOUPPER "SIEVE_${_tool}_EXECUTABLE" _var)
+    string(MAKE_C_IDENTIFIER "${_var}" _var)
+    # Beside the compiler, as LLVM installs them, or under the version's name.
+    find_program(${_var} ${_tool} PATHS "${_tuned_clang_dir}" NO_DEFAULT_PATH)
+    find_program(${_var} ${_tool}-${_tuned_llvm} DOC "${_tool} of LLVM ${_tuned_llvm}")
+    mark_as_advanced(${_var})
+    if(NOT ${_var})
+      list(APPEND _tuned_llvm_missing ${_tool})
+    endif()
+  endforeach()
+  if(_tuned_llvm_missing)
+    list(JOIN _tuned_llvm_missing " and " _missing)
+    _tuned_mruby_unavailable("the tuned mruby built with Clang ${_tuned_llvm} needs ${_missing} of \
+LLVM ${_tuned_llvm} (Debian: apt-get install llvm-${_tuned_llvm})")
+    return()
+  endif()
+  set(_tuned_ar "${SIEVE_LLVM_AR_EXECUTABLE}")
+  set(_tuned_profdata "${SIEVE_LLVM_PROFDATA_EXECUTABLE}")
 endif()
 
 # Each of the TOOL=PACKAGE pairs that is not on the PATH is named, with the
@@ -83,7 +122,9 @@ if(SIEVE_MRUBY_LTO)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT _tuned_ipo OUTPUT _tuned_ipo_why LANGUAGES C CXX)
   if(NOT _tuned_ipo)
-    _tuned_mruby_unavailable("link-time optimisation is not available: ${_tuned_ipo_why}")
+    _tuned_mruby_unavailable("link-time optimisation is not available: ${_tuned_ipo_why} (with \
+Clang, Debian: apt-get install llvm-${_tuned_llvm}-linker-tools; or configure with \
+-DSIEVE_MRUBY_LTO=OFF)")
     return()
   endif()
 endif()
@@ -96,7 +137,8 @@ execute_process(
   RESULT_VARIABLE _tuned_fetch)
 if(NOT _tuned_fetch EQUAL 0)
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${_tuned_suite} (remove ${_tuned_fetched}/failed to try again)")
+${_tuned_suite}: it needs the network and a Debian mirror in this machine's apt sources \
+(then remove ${_tuned_fetched}/failed to try again)")
   return()
 endif()
 
@@ -187,7 +229,11 @@ list(JOIN SIEVE_SANITIZE_FLAGS " " _tuned_sanitize_text)
 string(STRIP "${_tuned_cflags_text} ${_tuned_hardening_text} ${_tuned_sanitize_text}"
   _tuned_cflags_text)
 list(JOIN SIEVE_MRUBY_DEFINES " " _tuned_defines_text)
-foreach(_switch IN ITEMS LTO PIE PGO)
+set(_tuned_lto_flags "")
+if(SIEVE_MRUBY_LTO)
+  set(_tuned_lto_flags ${_tuned_lto_flag})
+endif()
+foreach(_switch IN ITEMS PIE PGO)
   if(SIEVE_MRUBY_${_switch})
     set(_tuned_${_switch} ON)
   else()
@@ -197,10 +243,11 @@ endforeach()
 set(_tuned_settings
   "SIEVE_MRUBY_CC=${CMAKE_C_COMPILER}"
   "SIEVE_MRUBY_CXX=${CMAKE_CXX_COMPILER}"
-  "SIEVE_MRUBY_AR=${CMAKE_C_COMPILER_AR}"
+  "SIEVE_MRUBY_AR=${_tuned_ar}"
+  "SIEVE_MRUBY_PROFDATA=${_tuned_profdata}"
   "SIEVE_MRUBY_CFLAGS=${_tuned_cflags_text}"
   "SIEVE_MRUBY_DEFINES=${_tuned_defines_text}"
-  "SIEVE_MRUBY_LTO=${_tuned_LTO}"
+  "SIEVE_MRUBY_LTO_FLAGS=${_tuned_lto_flags}"
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
   "SIEVE_MRUBY_GEM_DIR=${SIEVE_MRUBY_GEM_DIR}"
@@ -239,7 +286,7 @@ target_compile_options(mruby_tuned INTERFACE "@${_tuned_defines}")
 target_link_libraries(mruby_tuned INTERFACE "${_tuned_library}" m)
 if(SIEVE_MRUBY_LTO)
   # The library holds LTO objects only: whatever links it finishes them.
-  target_link_options(mruby_tuned INTERFACE -flto=auto)
+  target_link_options(mruby_tuned INTERFACE ${_tuned_lto_flag})
 endif()
 # Code built without -fpie links only into fixed-address executables; built
 # with it, sieve is made position-independent too (a compiler's default may

@@ -8,8 +8,8 @@
 #   SIEVE_MRUBY_CFLAGS     optimisation flags
 #   SIEVE_MRUBY_DEFINES    compile-time settings (MRB_*); the host learns them,
 #                          with those the gems add, from libmruby.flags.mak
-#   SIEVE_MRUBY_LTO        ON: link-time optimisation, finished by whatever
-#                          links the library
+#   SIEVE_MRUBY_LTO_FLAGS  the compiler's link-time optimisation, finished by
+#                          whatever links the library; empty for none
 #   SIEVE_MRUBY_PIE        OFF: code for a fixed-address executable only
 #   SIEVE_MRUBY_GEM_DIR    the project's gem: Array's own reject
 # and, from build-tuned for one pass of a profile-guided build:
@@ -32,7 +32,7 @@ MRuby::Build.new do |conf|
   conf.gem ENV.fetch('SIEVE_MRUBY_GEM_DIR')
 
   shared = ENV.fetch('SIEVE_MRUBY_PASS_FLAGS', '').split
-  shared << '-flto=auto' if on['SIEVE_MRUBY_LTO']
+  shared += ENV.fetch('SIEVE_MRUBY_LTO_FLAGS', '').split
   pie = on['SIEVE_MRUBY_PIE']
 
   conf.cc do |cc|
