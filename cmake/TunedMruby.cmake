@@ -216,7 +216,7 @@ set(_tuned_defines "${_tuned_out}/defines.rsp")
 file(GLOB_RECURSE _tuned_gem_files CONFIGURE_DEPENDS "${_tuned_scripts}/gems/*")
 
 # The training run: sieve's script, through the calls that sieve makes.
-set(_tuned_trainer "${_tuned_scripts}/trainer.cpp" "${PROJECT_SOURCE_DIR}/src/script.hpp")
+set(_tuned_trainer_sources "${_tuned_scripts}/trainer.cpp" "${PROJECT_SOURCE_DIR}/src/script.hpp")
 
 # Every setting, in a file that changes only when one does: the library
 # depends on it, so a changed option rebuilds it under any generator.
@@ -262,8 +262,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env
     "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
     ${_tuned_settings}
-    "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned" "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}"
-    ${SIEVE_MRUBY_PATCHES}
+    "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned"
+    "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
   DEPENDS
     "${_tuned_dir}/settings.txt"
     "${_tuned_scripts}/build_config.rb"
@@ -271,7 +271,7 @@ add_custom_command(
     "${_tuned_scripts}/build-tuned"
     "${_tuned_fetched}/fetched"
     ${SIEVE_MRUBY_PATCHES}
-    ${_tuned_trainer}
+    ${_tuned_trainer_sources}
   COMMENT "Building the tuned mruby ${_tuned_revision} (PGO ${SIEVE_MRUBY_PGO}, LTO ${SIEVE_MRUBY_LTO})"
   USES_TERMINAL
   VERBATIM)
