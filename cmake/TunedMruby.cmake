@@ -11,6 +11,10 @@
 #   SIEVE_MRUBY_SOURCE_DIR  the fetched source, without the project's patches
 #   SIEVE_MRUBY_PATCHES     the project's patches, in the order they apply
 #   SIEVE_MRUBY_GEM_DIR     the project's gem, always built in
+#   SIEVE_MRUBY_BUILD_ENV   NAME=VALUE pairs that make mruby's rake build with
+#                           build_config.rb as the tuned build does (for
+#                           `cmake -E env`), less what build-tuned adds for a
+#                           pass of the profile-guided build
 
 set(SIEVE_MRUBY_KIND "")
 
@@ -257,11 +261,11 @@ set(_tuned_settings
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
 file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
+set(SIEVE_MRUBY_BUILD_ENV "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb" ${_tuned_settings})
+
 add_custom_command(
   OUTPUT "${_tuned_library}" "${_tuned_defines}"
-  COMMAND ${CMAKE_COMMAND} -E env
-    "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
-    ${_tuned_settings}
+  COMMAND ${CMAKE_COMMAND} -E env ${SIEVE_MRUBY_BUILD_ENV}
     "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned"
     "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
   DEPENDS
