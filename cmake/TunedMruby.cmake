@@ -99,7 +99,7 @@ set(_tuned_source "${_tuned_dir}/fetched/source")
 set(_tuned_out "${_tuned_dir}/out")
 set(_tuned_library "${_tuned_out}/lib/libmruby.a")
 set(_tuned_defines "${_tuned_out}/defines.rsp")
-set(SIEVE_MRUBY_LICENSE_FILE "${_tuned_out}/LICENSE")
+set(SIEVE_MRUBY_LICENSE_FILE "${_tuned_source}/LICENSE")
 
 # The project's own fixes to this release, one file per fault.
 file(GLOB _tuned_patches CONFIGURE_DEPENDS
@@ -155,7 +155,7 @@ list(JOIN _tuned_settings "\n" _tuned_settings_text)
 file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
 add_custom_command(
-  OUTPUT "${_tuned_library}" "${_tuned_defines}" "${SIEVE_MRUBY_LICENSE_FILE}"
+  OUTPUT "${_tuned_library}" "${_tuned_defines}"
   COMMAND ${CMAKE_COMMAND} -E env
     "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb"
     ${_tuned_settings}
