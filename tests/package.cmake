@@ -32,9 +32,10 @@ macro(fail)
 endmacro()
 
 # Lintian, with the overrides shown: errors and warnings are failures, and
-# so is an override that no longer matches a tag. (With the overrides shown,
-# --fail-on would count the overridden tags too: the tags are read instead.)
-execute_process(COMMAND "${LINTIAN}" --show-overrides --fail-on none "${package}"
+# so is an override that no longer matches a tag (an info tag, hence
+# --display-info). With the overrides shown, --fail-on would count the
+# overridden tags too: the tags are read instead.
+execute_process(COMMAND "${LINTIAN}" --display-info --show-overrides --fail-on none "${package}"
   RESULT_VARIABLE lintian_status OUTPUT_VARIABLE lintian_output ERROR_VARIABLE lintian_errors)
 message(STATUS "lintian:\n${lintian_output}")
 if(NOT lintian_status EQUAL 0)
