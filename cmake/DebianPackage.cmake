@@ -19,23 +19,39 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 
+# dpkg-dev: dpkg-shlibdeps states the package's dependencies, and
+# dpkg-parsechangelog reads the release's time from NEWS, the one time stamp
+# that every file in the package gets, so that the same sources give the
+# same package. cpack finds the binaries to look at with `file`.
 find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
+find_program(DPKG_PARSECHANGELOG_EXECUTABLE dpkg-parsechangelog)
 find_program(FILE_EXECUTABLE file)
-mark_as_advanced(DPKG_SHLIBDEPS_EXECUTABLE FILE_EXECUTABLE)
+mark_as_advanced(DPKG_SHLIBDEPS_EXECUTABLE DPKG_PARSECHANGELOG_EXECUTABLE FILE_EXECUTABLE)
 if(DPKG_SHLIBDEPS_EXECUTABLE AND FILE_EXECUTABLE)
-  # Depends: on the C runtime that sieve still links dynamically. cpack
-  # finds the binaries to look at with `file`.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(DPKG_SHLIBDEPS_EXECUTABLE)
   message(WARNING "sieve: the Debian package's dependencies need `file` "
     "(apt-get install file); without it the package states none")
 endif()
+if(DPKG_PARSECHANGELOG_EXECUTABLE)
+  execute_process(
+    COMMAND "${DPKG_PARSECHANGELOG_EXECUTABLE}" -l "${SIEVE_NEWS_FILE}" -S Timestamp
+    OUTPUT_VARIABLE _sieve_release_time OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  # A SOURCE_DATE_EPOCH that the one running cpack sets comes first.
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @_sieve_release_time@)
+endif()
+]])
+  set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+endif()
 
-# Lintian's overrides, with the reasons for them, go into the package with
-# the binary that needs them: decided on the staged binary itself.
-set(CPACK_SIEVE_LINTIAN_OVERRIDES "${PROJECT_SOURCE_DIR}/package/lintian-overrides")
-set(CPACK_SIEVE_BINARY "${CMAKE_INSTALL_BINDIR}/sieve")
-set(CPACK_SIEVE_OVERRIDES_DIR "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides")
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/stage-lintian-overrides.cmake")
+# A fixed-address sieve, which lintian would flag, is a choice of the build
+# (package/lintian-overrides says why); the override goes only with it.
+if(SIEVE_MRUBY_KIND STREQUAL "tuned" AND NOT SIEVE_MRUBY_PIE)
+  install(FILES "${PROJECT_SOURCE_DIR}/package/lintian-overrides"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME sieve)
+endif()
 
 include(CPack)
