@@ -202,3 +202,9 @@ add_library(Mruby::Mruby ALIAS mruby_tuned)
 set(SIEVE_MRUBY_DEFINES_FILE "${_tuned_defines}")
 set(Mruby_VERSION "${SIEVE_MRUBY_RELEASE}")
 set(SIEVE_MRUBY_KIND tuned)
+
+# For mruby's own tests over the same source (MrubySelfTest.cmake).
+set(SIEVE_MRUBY_SOURCE_DIR "${_tuned_source}")
+set(SIEVE_MRUBY_PATCHES ${_tuned_patches})
+set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
+include(MrubySelfTest OPTIONAL)
