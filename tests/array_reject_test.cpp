@@ -17,16 +17,12 @@
 
 #include "state.hpp"
 
-#ifndef SIEVE_MRUBY_OWN_REJECT
-#error "the build says whether the interpreter has Array's own reject (SIEVE_MRUBY_OWN_REJECT)"
-#endif
-
 namespace sieve::test {
 namespace {
 
 enum class applies {
-    mruby_3_1,          // mruby 3.1, whatever defines Array#reject
-    enumerable_reject,  // an mruby whose Array takes reject from Enumerable
+    mruby_3_1,          // a system mruby 3.1, whatever defines Array#reject
+    enumerable_reject,  // a system mruby, whose Array takes reject from Enumerable
 };
 
 bool holds(applies when) {
@@ -34,7 +30,7 @@ bool holds(applies when) {
     case applies::mruby_3_1:
         return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
     case applies::enumerable_reject:
-        return SIEVE_MRUBY_OWN_REJECT == 0;
+        return SIEVE_LINKS_TUNED_MRUBY == 0;
     }
     return false;
 }
@@ -193,7 +189,7 @@ const reject_case cases[] = {
      "class OddList < Array; def each; yield :from_each; self; end; end; OddList[1, 2].reject { false }",
      "[1, 2]",
      {{applies::enumerable_reject, "[:from_each]",
-      "Enumerable#reject (stock mruby 3.1 and 3.3) goes through the subclass's each"}}},
+      "Enumerable#reject (stock mruby) goes through the subclass's each"}}},
     {"frozen_receiver",
      "a = [1, 2, 3].freeze; r = a.reject { |x| x == 2 }; [r, r.frozen?, a.frozen?]",
      "[[1, 3], false, true]"},
@@ -234,7 +230,7 @@ const reject_case cases[] = {
      "Array.instance_methods(false).include?(:reject)",
      "true",
      {{applies::enumerable_reject, "false",
-      "stock mruby 3.1 and 3.3: Array takes reject from Enumerable"}}},
+      "stock mruby: Array takes reject from Enumerable"}}},
 };
 
 std::string case_name(const testing::TestParamInfo<reject_case>& row) {
