@@ -36,7 +36,7 @@ inline constexpr std::size_t longest_diagnostic = 512;
 // that a message cannot break the line.
 void report(std::string_view text, std::string_view reason = {}) noexcept;
 
-// Reports the exception pending in `mrb` as "<message> (<Class>)", or its
+// Reports (and clears) the exception pending in `mrb` as "<message> (<Class>)", or its
 // class alone when the message is empty or only repeats the class. With
 // `rejected_by_compiler` the parser or code generator has already printed
 // why it rejected the text, so only the class is added.

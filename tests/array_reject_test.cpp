@@ -1,9 +1,8 @@
 // Array#reject's behaviour as Ruby code sees it, on whichever interpreter the
 // suite is built with: every row is a snippet, evaluated in a state of its
 // own, and the text its value inspects to. The texts are CRuby 3.1's; where
-// mruby gives otherwise whatever defines Array#reject, or where stock mruby
-// (Array#reject inherited from Enumerable) does, the row names the version
-// and the difference.
+// a system library gives otherwise (an mruby release's fault, or Array#reject
+// inherited from Enumerable), the row names which and the difference.
 #include <ostream>
 #include <string>
 #include <utility>
@@ -16,13 +15,14 @@
 #include <mruby/version.h>
 
 #include "state.hpp"
+#include "support/row_name.hpp"
 
 namespace sieve::test {
 namespace {
 
 enum class applies {
-    mruby_3_1,          // a system mruby 3.1, whatever defines Array#reject
-    enumerable_reject,  // a system mruby, whose Array takes reject from Enumerable
+    mruby_3_1,          // mruby 3.1 (only ever a system library)
+    enumerable_reject,  // a system library, whose Array takes reject from Enumerable
 };
 
 bool holds(applies when) {
@@ -116,7 +116,7 @@ const reject_case cases[] = {
      "def m(log); [1, 2].reject { |x| begin; return :returned if x == 2; ensure; log << x; end; false }; ensure; log << :method; end; log = []; [m(log), log]",
      "[:returned, [1, 2, :method]]",
      {{applies::mruby_3_1, "[:returned, [1, 2]]",
-      "mruby 3.1 skips the enclosing method's ensure clause when a block returns from it (any Array#reject)"}}},
+      "mruby 3.1 skips the enclosing method's ensure clause when a block returns from it"}}},
     {"raise_propagates_after_the_elements_before_it",
      "seen = []; e = begin; [1, 2, 3].reject { |x| seen << x; raise ArgumentError, \"at #{x}\" if x == 2 }; rescue ArgumentError => e; e; end; [e.class, e.message, seen]",
      "[ArgumentError, \"at 2\", [1, 2]]"},
@@ -233,11 +233,7 @@ const reject_case cases[] = {
       "stock mruby: Array takes reject from Enumerable"}}},
 };
 
-std::string case_name(const testing::TestParamInfo<reject_case>& row) {
-    return row.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject, testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject, testing::ValuesIn(cases), row_name());
 
 }  // namespace
 }  // namespace sieve::test

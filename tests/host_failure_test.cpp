@@ -12,6 +12,7 @@
 #include "support/child_process.hpp"
 #include "support/failing_allocator.hpp"
 #include "support/oracle.hpp"
+#include "support/row_name.hpp"
 
 namespace sieve::test {
 namespace {
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "sieve: cannot run the script: not enough memory", ""},
         host_case{"memory_gone_before_parse", refusing_from_now, script,
                   "sieve: cannot parse the script: not enough memory", ""}),
-    [](const testing::TestParamInfo<host_case>& p) { return std::string(p.param.name); });
+    row_name());
 
 struct long_message {
     const char* name;
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         long_message{"escape_across_the_cut",
                      "raise 'x' * " + std::to_string(kept - 2) + " + \"\\e\" * 2",
                      prefix + repeated("x", kept - 2) + ellipsis}),
-    [](const testing::TestParamInfo<long_message>& p) { return std::string(p.param.name); });
+    row_name());
 
 TEST(HostSyntaxError, DetailComesFromTheParserAlone) {
     const outcome result = run_in_child([] { return sieve::run(open_state(), "print(1"); });
