@@ -54,8 +54,20 @@ enum class mode { single_request, exhausted };
 
 const char* name_of(mode m) { return m == mode::exhausted ? "exhaustion" : "single failure"; }
 
-// A whole run takes milliseconds.
-constexpr std::chrono::seconds hang_limit{3};
+// What a whole run asks for, and how long a run may take before it counts as
+// hung: many times as long as the whole run took (milliseconds, longer with
+// sanitizers or GC stress, longer again on a loaded machine), and never less
+// than a few seconds.
+struct whole_run {
+    long requests = 0;
+    std::chrono::milliseconds hang_limit{};
+};
+
+whole_run counted(long requests, std::chrono::steady_clock::time_point start) {
+    using std::chrono::milliseconds;
+    const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    return {requests, std::max<milliseconds>(std::chrono::seconds{3}, took * 50)};
+}
 
 struct sweep {
     long good = 0;          // exit 0 with the whole line
@@ -163,19 +175,21 @@ std::string mode_name(const testing::TestParamInfo<mode>& p) {
 // In this process: mruby's allocator function, through the host's own
 // open_state and run.
 
-long requests_of_a_whole_run() {
+whole_run in_host_run() {
+    const auto start = std::chrono::steady_clock::now();
     failure_plan counter{};
     captured_stdout capture;
     const int status = sieve::run(open_state(allocate_by_plan, &counter), script);
     const std::string printed = capture.release();
     EXPECT_EQ(status, EXIT_SUCCESS);
     EXPECT_EQ(printed, expected_line());
-    return counter.requests;
+    return counted(counter.requests, start);
 }
 
 TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilently) {
     const mode m = GetParam();
-    sweep_every_request({"in the host", true}, m, requests_of_a_whole_run(), [m](long n) {
+    const whole_run whole = in_host_run();
+    sweep_every_request({"in the host", true}, m, whole.requests, [m, &whole](long n) {
         return run_in_child(
             [n, m] {
                 // Unbuffered, so that what mruby prints before it aborts is seen.
@@ -183,7 +197,7 @@ TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilen
                 failure_plan plan{n, m == mode::exhausted, 0};
                 return sieve::run(open_state(allocate_by_plan, &plan), script);
             },
-            {output_to::pipe, false, hang_limit});
+            {output_to::pipe, false, whole.hang_limit});
     });
 }
 
@@ -245,7 +259,8 @@ std::vector<std::string> preload_env(const std::vector<std::string>& settings) {
     return env;
 }
 
-long malloc_requests_of_a_whole_run() {
+whole_run program_run() {
+    const auto start = std::chrono::steady_clock::now();
     // Named after this process: ctest runs the modes side by side.
     const std::string count_file =
         testing::TempDir() + "sieve_malloc_requests." + std::to_string(::getpid());
@@ -256,7 +271,7 @@ long malloc_requests_of_a_whole_run() {
     long requests = 0;
     std::ifstream(count_file) >> requests;
     std::remove(count_file.c_str());
-    return requests;
+    return counted(requests, start);
 }
 #endif
 
@@ -268,12 +283,13 @@ TEST_P(AllocationFailure, ProgramUnderFailingMallocNeverPassesForSuccessNorFails
                     "cannot fail under it (the sweep in the host covers the interpreter)";
 #else
     const mode m = GetParam();
-    sweep_every_request({"the program", false}, m, malloc_requests_of_a_whole_run(), [m](long n) {
+    const whole_run whole = program_run();
+    sweep_every_request({"the program", false}, m, whole.requests, [m, &whole](long n) {
         return run_program(program, {"sieve"},
                            preload_env({"SIEVE_FAIL_REQUEST=" + std::to_string(n),
                                         m == mode::exhausted ? "SIEVE_FAIL_EXHAUSTED=1"
                                                              : "SIEVE_FAIL_EXHAUSTED=0"}),
-                           {output_to::pipe, false, hang_limit});
+                           {output_to::pipe, false, whole.hang_limit});
     });
 #endif
 }

@@ -68,6 +68,16 @@ state_ptr refusing_from_now() {
     return state;
 }
 
+// Memory runs out only for a request above a mebibyte.
+void* allocate_small_only(void* block, std::size_t size, void*) {
+    if (size > (std::size_t{1} << 20)) return nullptr;
+    return allocate_by_plan(block, size, &plan);
+}
+
+state_ptr refusing_big_requests() {
+    return open_state(allocate_small_only, nullptr);
+}
+
 struct host_case {
     const char* name;
     state_ptr (*open)();
@@ -127,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "sieve: SyntaxError", ""},
         host_case{"line_breaks_escaped", default_state, "raise \"two\\nlines\\tand\\e\"",
                   "sieve: two\\nlines\\tand\\x1b (RuntimeError)", ""},
+        host_case{"message_raises", default_state,
+                  "class E < StandardError; def message; raise 'again'; end; end\nraise E",
+                  "sieve: script failed; its exception could not be described", ""},
+        host_case{"message_needs_memory_refused", refusing_big_requests,
+                  "class E < StandardError; def message; 'x' * 10_000_000; end; end\nraise E",
+                  "sieve: script failed; its exception could not be described", ""},
         host_case{"refused_then_raise", refused_once, "raise TypeError, 'half-made'",
                   "sieve: cannot run the script: not enough memory", ""},
         host_case{"memory_gone_before_parse", refusing_from_now, script,
