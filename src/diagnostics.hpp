@@ -36,10 +36,10 @@ inline constexpr std::size_t longest_diagnostic = 512;
 // that a message cannot break the line.
 void report(std::string_view text, std::string_view reason = {}) noexcept;
 
-// Reports (and clears) the exception pending in `mrb` as "<message> (<Class>)", or its
-// class alone when the message is empty or only repeats the class. With
-// `rejected_by_compiler` the parser or code generator has already printed
-// why it rejected the text, so only the class is added.
+// Reports (and clears) the exception pending in `mrb` as "<message>
+// (<Class>)", or its class alone when the message is empty or only repeats
+// the class. With `rejected_by_compiler` the parser or code generator has
+// already printed why it rejected the text, so only the class is added.
 void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept;
 
 // Flushes `out` and tells whether everything written to it got through;
