@@ -14,7 +14,7 @@ namespace {
 class line_buffer {
 public:
     // Appends `text`, escaping control characters, and stops at the first
-    // character (or escape) that would not leave room for the ending.
+    // character (or escape) that would not leave room for the newline.
     void append(std::string_view text) noexcept {
         for (std::size_t i = 0; i < text.size() && !cut_;) {
             const auto byte = static_cast<unsigned char>(text[i]);
@@ -36,11 +36,13 @@ public:
         }
     }
 
-    // Ends the line ("..." first when it was cut) and writes it.
+    // Ends the line, cut back to make room for "..." when the text did not
+    // fit whole, and writes it.
     void write() noexcept {
         if (cut_) {
-            std::memcpy(text_ + size_, "...", 3);
-            size_ += 3;
+            size_ = size_before_ellipsis_;
+            std::memcpy(text_ + size_, ellipsis.data(), ellipsis.size());
+            size_ += ellipsis.size();
         }
         text_[size_++] = '\n';
         // stderr is not fully buffered, and the line holds no other line
@@ -50,16 +52,18 @@ public:
     }
 
 private:
-    // Room for "...\n" stays free for the ending.
-    static constexpr std::size_t room = longest_diagnostic - 4;
+    static constexpr std::string_view ellipsis = "...";
+    // The text of the longest line, which leaves room for its newline.
+    static constexpr std::size_t longest_text = longest_diagnostic - 1;
 
     void put(std::string_view unit) noexcept {
-        if (size_ + unit.size() > room) {
+        if (size_ + unit.size() > longest_text) {
             cut_ = true;
             return;
         }
         std::memcpy(text_ + size_, unit.data(), unit.size());
         size_ += unit.size();
+        if (size_ + ellipsis.size() <= longest_text) size_before_ellipsis_ = size_;
     }
 
     void put_escape(unsigned char byte) noexcept {
@@ -77,6 +81,8 @@ private:
 
     char text_[longest_diagnostic];
     std::size_t size_ = 0;
+    // The longest whole-character prefix that "..." can follow.
+    std::size_t size_before_ellipsis_ = 0;
     bool cut_ = false;
 };
 
@@ -89,6 +95,13 @@ struct description_request {
 // exception's inspect, whose form changed in mruby 4 ("#<Class: message>").
 extern "C" mrb_value describe_body(mrb_state* mrb, void* data) {
     const auto& request = *static_cast<const description_request*>(data);
+    // Once it is no longer pending, nothing the collector sees holds the
+    // exception but the arena, which the protection restores on its way
+    // out. It goes there while still pending: growing the arena may collect,
+    // and raises (into the protection) when memory has run out.
+    mrb_gc_protect(mrb, request.exception);
+    // The calls that describe it must not find an exception already pending.
+    mrb->exc = nullptr;
     const mrb_value class_name = mrb_str_new_cstr(mrb, mrb_obj_classname(mrb, request.exception));
     if (request.rejected_by_compiler) return class_name;
     // Exception#message falls back to the class name when there is none.
@@ -117,8 +130,6 @@ void report(std::string_view text, std::string_view reason) noexcept {
 
 void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept {
     description_request request{mrb_obj_value(mrb->exc), rejected_by_compiler};
-    // The calls that describe it must not find an exception already pending.
-    mrb->exc = nullptr;
     mrb_bool failed = FALSE;
     const mrb_value text = mrb_protect_error(mrb, describe_body, &request, &failed);
     if (failed || !mrb_string_p(text)) {

@@ -24,9 +24,10 @@ inline constexpr std::string_view exception_undescribed =
 inline constexpr std::string_view write_error = "write error";
 }  // namespace diagnostic
 
-// A line longer than this (newline included) is cut at a character boundary
-// and ends in "...". POSIX's smallest PIPE_BUF: one write of it is atomic on
-// any pipe, so concurrent runs sharing one stderr never tear it.
+// A line of up to this many bytes, newline included, is written whole; a
+// longer one is cut at a character boundary and ends in "..." within it.
+// POSIX's smallest PIPE_BUF: one write of it is atomic on any pipe, so
+// concurrent runs sharing one stderr never tear it.
 inline constexpr std::size_t longest_diagnostic = 512;
 
 // Writes "sieve: <text>", with ": <reason>" after the text when a reason is
@@ -35,10 +36,10 @@ inline constexpr std::size_t longest_diagnostic = 512;
 // that a message cannot break the line.
 void report(std::string_view text, std::string_view reason = {}) noexcept;
 
-// Reports the exception pending in `mrb` as "<message> (<Class>)", or its
-// class alone when the message is empty or only repeats the class. With
-// `rejected_by_compiler` the parser or code generator has already printed
-// why it rejected the text, so only the class is added.
+// Reports (and clears) the exception pending in `mrb` as "<message>
+// (<Class>)", or its class alone when the message is empty or only repeats
+// the class. With `rejected_by_compiler` the parser or code generator has
+// already printed why it rejected the text, so only the class is added.
 void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept;
 
 // Flushes `out` and tells whether everything written to it got through;

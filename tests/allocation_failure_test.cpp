@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,17 +23,19 @@
 #include "state.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
+#include "support/failing_allocator.hpp"
 #include "support/oracle.hpp"
+#include "support/system_failure.hpp"
 
 namespace sieve::test {
 namespace {
 
-// The project's own mruby 3.3 carries patches that make running out of
-// memory an ordinary failure anywhere (SIEVE_MRUBY_MEMORY_SAFE). Any other
-// interpreter is only measured: mruby 3.1 crashes or hangs at some of these
-// points, 3.3 crashes at some when memory stays exhausted, and both print to
-// the host's streams while creating a state fails.
-constexpr bool interpreter_is_memory_safe = SIEVE_MRUBY_MEMORY_SAFE != 0;
+// The project's own mruby carries patches that make running out of memory an
+// ordinary failure anywhere. A system library is only measured: mruby 3.1
+// crashes or hangs at some of these points, 3.3.0 crashes at some when memory
+// stays exhausted, and both print to the host's streams while creating a
+// state fails.
+constexpr bool interpreter_is_memory_safe = SIEVE_LINKS_TUNED_MRUBY != 0;
 
 // What the host says when memory runs out, one for each stage that can meet
 // it; with the tuned interpreter a run that meets exhaustion must end in one
@@ -53,8 +54,20 @@ enum class mode { single_request, exhausted };
 
 const char* name_of(mode m) { return m == mode::exhausted ? "exhaustion" : "single failure"; }
 
-// A whole run takes milliseconds.
-constexpr std::chrono::seconds hang_limit{3};
+// What a whole run asks for, and how long a run may take before it counts as
+// hung: many times as long as the whole run took (milliseconds, longer with
+// sanitizers or GC stress, longer again on a loaded machine), and never less
+// than a few seconds.
+struct whole_run {
+    long requests = 0;
+    std::chrono::milliseconds hang_limit{};
+};
+
+whole_run counted(long requests, std::chrono::steady_clock::time_point start) {
+    using std::chrono::milliseconds;
+    const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    return {requests, std::max<milliseconds>(std::chrono::seconds{3}, took * 50)};
+}
 
 struct sweep {
     long good = 0;          // exit 0 with the whole line
@@ -72,9 +85,17 @@ void interpreter_fault(long n, const std::string& what) {
     if (interpreter_is_memory_safe) ADD_FAILURE() << "request " << n << ": " << what;
 }
 
+// Where a sweep runs, and whether it can see what a crashed run printed.
+struct sweep_site {
+    const char* name;
+    // stdout unbuffered: in the real program, stdio's buffer dies with the
+    // process.
+    bool sees_output_of_crashes;
+};
+
 // Judges the run in which request `n` failed (all from `n` on when
 // exhausted). The host's own duties hold for any interpreter.
-void judge(long n, const outcome& result, sweep& s) {
+void judge(const sweep_site& site, long n, const outcome& result, sweep& s) {
     const std::string line = expected_line();
     if (result.timed_out) {
         ++s.hung;
@@ -86,8 +107,10 @@ void judge(long n, const outcome& result, sweep& s) {
         interpreter_fault(n, "killed by signal " + std::to_string(result.signal));
         // mruby prints an exception that no protection catches, then
         // aborts: that one would be the host's fault.
-        EXPECT_EQ(result.out.find("Out of memory"), std::string::npos)
-            << "request " << n << ": an exception escaped the host's protection";
+        if (site.sees_output_of_crashes) {
+            EXPECT_EQ(result.out.find("Out of memory"), std::string::npos)
+                << "request " << n << ": an exception escaped the host's protection";
+        }
         return;
     }
     if (result.exit_code == EXIT_SUCCESS) {
@@ -120,15 +143,15 @@ void judge(long n, const outcome& result, sweep& s) {
 }
 
 // Runs `attempt(n)` for every request of a whole run and checks the figures.
-void sweep_every_request(const char* where, mode m, long requests,
+void sweep_every_request(const sweep_site& site, mode m, long requests,
                          const std::function<outcome(long)>& attempt) {
     ASSERT_GT(requests, 0);
     sweep s;
-    for (long n = 1; n <= requests; ++n) judge(n, attempt(n), s);
+    for (long n = 1; n <= requests; ++n) judge(site, n, attempt(n), s);
 
     std::printf("%s, allocation %s: %ld runs, %ld good, %ld reported, %ld crashed, %ld hung, "
                 "%ld with stray stdout, %ld with stray stderr\n",
-                where, name_of(m), requests, s.good, s.reported, s.crashed, s.hung,
+                site.name, name_of(m), requests, s.good, s.reported, s.crashed, s.hung,
                 s.stray_output, s.stray_errors);
     for (const auto& [text, runs] : s.diagnostics) std::printf("  %6ld  %s\n", runs, text.c_str());
 
@@ -152,55 +175,48 @@ std::string mode_name(const testing::TestParamInfo<mode>& p) {
 // In this process: mruby's allocator function, through the host's own
 // open_state and run.
 
-// mruby's allocator contract: realloc for a non-zero size, free for zero.
-// Requests from `fail_from` on fail, all of them when `exhausted`, otherwise
-// only that one (mruby collects garbage and asks again, so a single failure
-// is often survived).
-struct failing_allocator {
-    long fail_from = 0;  // 0: never fail
-    bool exhausted = false;
-    long requests = 0;
-
-    static void* allocate(void* p, size_t size, void* self) {
-        auto& a = *static_cast<failing_allocator*>(self);
-        if (size == 0) {
-            std::free(p);
-            return nullptr;
-        }
-        ++a.requests;
-        const bool fails = a.fail_from != 0 && (a.exhausted ? a.requests >= a.fail_from
-                                                            : a.requests == a.fail_from);
-        return fails ? nullptr : std::realloc(p, size);
-    }
-};
-
-long requests_of_a_whole_run() {
-    failing_allocator counter;
+whole_run in_host_run() {
+    const auto start = std::chrono::steady_clock::now();
+    failure_plan counter{};
     captured_stdout capture;
-    const int status = sieve::run(open_state(&failing_allocator::allocate, &counter), script);
+    const int status = sieve::run(open_state(allocate_by_plan, &counter), script);
     const std::string printed = capture.release();
     EXPECT_EQ(status, EXIT_SUCCESS);
     EXPECT_EQ(printed, expected_line());
-    return counter.requests;
+    return counted(counter.requests, start);
 }
 
 TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilently) {
     const mode m = GetParam();
-    sweep_every_request("in the host", m, requests_of_a_whole_run(), [m](long n) {
+    const whole_run whole = in_host_run();
+    sweep_every_request({"in the host", true}, m, whole.requests, [m, &whole](long n) {
         return run_in_child(
             [n, m] {
                 // Unbuffered, so that what mruby prints before it aborts is seen.
                 std::setvbuf(stdout, nullptr, _IONBF, 0);
-                failing_allocator allocator{n, m == mode::exhausted};
-                return sieve::run(open_state(&failing_allocator::allocate, &allocator), script);
+                failure_plan plan{n, m == mode::exhausted, 0};
+                return sieve::run(open_state(allocate_by_plan, &plan), script);
             },
-            {output_to::pipe, false, hang_limit});
+            {output_to::pipe, false, whole.hang_limit});
     });
 }
 
 // The real program, as built, with the C library's allocator failing under it.
 
-#ifdef SIEVE_FAILING_MALLOC_PATH
+// AddressSanitizer replaces malloc itself, and its library must be the first
+// the program loads: a preloaded malloc cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define SIEVE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIEVE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(SIEVE_FAILING_MALLOC_PATH) && !defined(SIEVE_ADDRESS_SANITIZER)
+#define SIEVE_MALLOC_CAN_FAIL 1
+#endif
+
+#ifdef SIEVE_MALLOC_CAN_FAIL
 const std::string program = SIEVE_PROGRAM_PATH;
 
 // The preloaded allocator. LD_PRELOAD is a list split at blanks and colons,
@@ -212,10 +228,10 @@ public:
     preload_library() : path_(SIEVE_FAILING_MALLOC_PATH) {
         if (path_.find_first_of(" \t:") == std::string::npos) return;
         std::string dir = "/tmp/sieve-preload.XXXXXX";
-        if (::mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        if (::mkdtemp(dir.data()) == nullptr) fail("mkdtemp");
         dir_ = dir;
         link_ = dir + "/failing_malloc.so";
-        if (::symlink(path_.c_str(), link_.c_str()) != 0) throw std::runtime_error("symlink failed");
+        if (::symlink(path_.c_str(), link_.c_str()) != 0) fail("symlink");
         path_ = link_;
     }
     ~preload_library() {
@@ -243,7 +259,8 @@ std::vector<std::string> preload_env(const std::vector<std::string>& settings) {
     return env;
 }
 
-long malloc_requests_of_a_whole_run() {
+whole_run program_run() {
+    const auto start = std::chrono::steady_clock::now();
     // Named after this process: ctest runs the modes side by side.
     const std::string count_file =
         testing::TempDir() + "sieve_malloc_requests." + std::to_string(::getpid());
@@ -254,21 +271,25 @@ long malloc_requests_of_a_whole_run() {
     long requests = 0;
     std::ifstream(count_file) >> requests;
     std::remove(count_file.c_str());
-    return requests;
+    return counted(requests, start);
 }
 #endif
 
 TEST_P(AllocationFailure, ProgramUnderFailingMallocNeverPassesForSuccessNorFailsSilently) {
-#ifndef SIEVE_FAILING_MALLOC_PATH
+#if !defined(SIEVE_FAILING_MALLOC_PATH)
     GTEST_SKIP() << "failing the C library's malloc needs LD_PRELOAD with glibc (Linux)";
+#elif !defined(SIEVE_MALLOC_CAN_FAIL)
+    GTEST_SKIP() << "AddressSanitizer owns malloc and must be loaded first: a preloaded malloc "
+                    "cannot fail under it (the sweep in the host covers the interpreter)";
 #else
     const mode m = GetParam();
-    sweep_every_request("the program", m, malloc_requests_of_a_whole_run(), [m](long n) {
+    const whole_run whole = program_run();
+    sweep_every_request({"the program", false}, m, whole.requests, [m, &whole](long n) {
         return run_program(program, {"sieve"},
                            preload_env({"SIEVE_FAIL_REQUEST=" + std::to_string(n),
                                         m == mode::exhausted ? "SIEVE_FAIL_EXHAUSTED=1"
                                                              : "SIEVE_FAIL_EXHAUSTED=0"}),
-                           {output_to::pipe, false, hang_limit});
+                           {output_to::pipe, false, whole.hang_limit});
     });
 #endif
 }

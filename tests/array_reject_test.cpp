@@ -1,9 +1,8 @@
 // Array#reject's behaviour as Ruby code sees it, on whichever interpreter the
 // suite is built with: every row is a snippet, evaluated in a state of its
 // own, and the text its value inspects to. The texts are CRuby 3.1's; where
-// mruby gives otherwise whatever defines Array#reject, or where stock mruby
-// (Array#reject inherited from Enumerable) does, the row names the version
-// and the difference.
+// a system library gives otherwise (an mruby release's fault, or Array#reject
+// inherited from Enumerable), the row names which and the difference.
 #include <ostream>
 #include <string>
 #include <utility>
@@ -16,17 +15,14 @@
 #include <mruby/version.h>
 
 #include "state.hpp"
-
-#ifndef SIEVE_MRUBY_OWN_REJECT
-#error "the build says whether the interpreter has Array's own reject (SIEVE_MRUBY_OWN_REJECT)"
-#endif
+#include "support/row_name.hpp"
 
 namespace sieve::test {
 namespace {
 
 enum class applies {
-    mruby_3_1,          // mruby 3.1, whatever defines Array#reject
-    enumerable_reject,  // an mruby whose Array takes reject from Enumerable
+    mruby_3_1,          // mruby 3.1 (only ever a system library)
+    enumerable_reject,  // a system library, whose Array takes reject from Enumerable
 };
 
 bool holds(applies when) {
@@ -34,7 +30,7 @@ bool holds(applies when) {
     case applies::mruby_3_1:
         return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
     case applies::enumerable_reject:
-        return SIEVE_MRUBY_OWN_REJECT == 0;
+        return SIEVE_LINKS_TUNED_MRUBY == 0;
     }
     return false;
 }
@@ -120,7 +116,7 @@ const reject_case cases[] = {
      "def m(log); [1, 2].reject { |x| begin; return :returned if x == 2; ensure; log << x; end; false }; ensure; log << :method; end; log = []; [m(log), log]",
      "[:returned, [1, 2, :method]]",
      {{applies::mruby_3_1, "[:returned, [1, 2]]",
-      "mruby 3.1 skips the enclosing method's ensure clause when a block returns from it (any Array#reject)"}}},
+      "mruby 3.1 skips the enclosing method's ensure clause when a block returns from it"}}},
     {"raise_propagates_after_the_elements_before_it",
      "seen = []; e = begin; [1, 2, 3].reject { |x| seen << x; raise ArgumentError, \"at #{x}\" if x == 2 }; rescue ArgumentError => e; e; end; [e.class, e.message, seen]",
      "[ArgumentError, \"at 2\", [1, 2]]"},
@@ -193,7 +189,7 @@ const reject_case cases[] = {
      "class OddList < Array; def each; yield :from_each; self; end; end; OddList[1, 2].reject { false }",
      "[1, 2]",
      {{applies::enumerable_reject, "[:from_each]",
-      "Enumerable#reject (stock mruby 3.1 and 3.3) goes through the subclass's each"}}},
+      "Enumerable#reject (stock mruby) goes through the subclass's each"}}},
     {"frozen_receiver",
      "a = [1, 2, 3].freeze; r = a.reject { |x| x == 2 }; [r, r.frozen?, a.frozen?]",
      "[[1, 3], false, true]"},
@@ -234,14 +230,10 @@ const reject_case cases[] = {
      "Array.instance_methods(false).include?(:reject)",
      "true",
      {{applies::enumerable_reject, "false",
-      "stock mruby 3.1 and 3.3: Array takes reject from Enumerable"}}},
+      "stock mruby: Array takes reject from Enumerable"}}},
 };
 
-std::string case_name(const testing::TestParamInfo<reject_case>& row) {
-    return row.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject, testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject, testing::ValuesIn(cases), row_name());
 
 }  // namespace
 }  // namespace sieve::test

@@ -6,31 +6,25 @@
 #include <gtest/gtest.h>
 #include <mruby.h>
 
+#include "diagnostics.hpp"
 #include "host.hpp"
 #include "script.hpp"
 #include "support/child_process.hpp"
+#include "support/failing_allocator.hpp"
 #include "support/oracle.hpp"
+#include "support/row_name.hpp"
 
 namespace sieve::test {
 namespace {
 
 // Each case runs in a child of its own, so these may be process-wide.
-long requests = 0;
-long refuse_at = 0;  // 0: refuse none
-long exit_at = 0;    // 0: never call exit
-bool refuse_all = false;
+failure_plan plan{};
+long exit_at = 0;  // 0: never call exit
 
-// mruby's allocation contract over realloc and free, with the failures the
-// case asks for.
-void* scripted_allocation(void* block, std::size_t size, void*) {
-    if (size == 0) {
-        std::free(block);
-        return nullptr;
-    }
-    ++requests;
-    if (exit_at != 0 && requests >= exit_at) std::exit(EXIT_FAILURE);
-    if (refuse_all || requests == refuse_at) return nullptr;
-    return std::realloc(block, size);
+// The plan's allocator, which ends the process at request `exit_at`.
+void* allocate_or_exit(void* block, std::size_t size, void*) {
+    if (size != 0 && exit_at != 0 && plan.requests + 1 >= exit_at) std::exit(EXIT_FAILURE);
+    return allocate_by_plan(block, size, &plan);
 }
 
 state_ptr default_state() { return open_state(); }
@@ -41,36 +35,47 @@ state_ptr no_state() { return state_ptr{}; }
 state_ptr state_left_failing() {
     state_ptr state = open_state();
     mrb_state* const mrb = state.get();
-    mrb->exc = mrb_obj_ptr(mrb_exc_new(mrb, E_RUNTIME_ERROR, "gem", 3));
+    mrb->exc = mrb_obj_ptr(mrb_exc_new(mrb, mrb_exc_get(mrb, "RuntimeError"), "gem", 3));
     return state;
 }
 
 // What mruby 3.1's gem initialisation does when a gem's Ruby code raised.
 state_ptr exit_inside_open() {
     exit_at = 100;
-    return open_state(scripted_allocation, nullptr);
+    return open_state(allocate_or_exit, nullptr);
 }
 
 state_ptr exit_inside_open_after_refusal() {
-    refuse_at = 99;
+    plan.fail_from = 99;
     exit_at = 100;
-    return open_state(scripted_allocation, nullptr);
+    return open_state(allocate_or_exit, nullptr);
 }
 
 // A state that was refused one request, and collected garbage and got it on
 // asking again: what the script does next cannot be told from a half-made
 // state's doing.
 state_ptr refused_once() {
-    state_ptr state = open_state(scripted_allocation, nullptr);
-    refuse_at = requests + 1;
+    state_ptr state = open_state(allocate_by_plan, &plan);
+    plan.fail_from = plan.requests + 1;
     mrb_free(state.get(), mrb_malloc(state.get(), 64));
     return state;
 }
 
 state_ptr refusing_from_now() {
-    state_ptr state = open_state(scripted_allocation, nullptr);
-    refuse_all = true;
+    state_ptr state = open_state(allocate_by_plan, &plan);
+    plan.fail_from = plan.requests + 1;
+    plan.exhausted = 1;
     return state;
+}
+
+// Memory runs out only for a request above a mebibyte.
+void* allocate_small_only(void* block, std::size_t size, void*) {
+    if (size > (std::size_t{1} << 20)) return nullptr;
+    return allocate_by_plan(block, size, &plan);
+}
+
+state_ptr refusing_big_requests() {
+    return open_state(allocate_small_only, nullptr);
 }
 
 struct host_case {
@@ -132,28 +137,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "sieve: SyntaxError", ""},
         host_case{"line_breaks_escaped", default_state, "raise \"two\\nlines\\tand\\e\"",
                   "sieve: two\\nlines\\tand\\x1b (RuntimeError)", ""},
+        host_case{"message_raises", default_state,
+                  "class E < StandardError; def message; raise 'again'; end; end\nraise E",
+                  "sieve: script failed; its exception could not be described", ""},
+        host_case{"message_needs_memory_refused", refusing_big_requests,
+                  "class E < StandardError; def message; 'x' * 10_000_000; end; end\nraise E",
+                  "sieve: script failed; its exception could not be described", ""},
         host_case{"refused_then_raise", refused_once, "raise TypeError, 'half-made'",
                   "sieve: cannot run the script: not enough memory", ""},
         host_case{"memory_gone_before_parse", refusing_from_now, script,
                   "sieve: cannot parse the script: not enough memory", ""}),
-    [](const testing::TestParamInfo<host_case>& p) { return std::string(p.param.name); });
+    row_name());
 
 struct long_message {
     const char* name;
-    const char* text;
-    std::string diagnostic;
+    std::string text;        // the script
+    std::string diagnostic;  // the host's line, all of stderr
 };
 
 class HostLongMessage : public testing::TestWithParam<long_message> {};
 
-// 512 bytes at most, newline included, cut between characters.
-TEST_P(HostLongMessage, IsCutToOneAtomicLine) {
+// Whole up to longest_diagnostic bytes, newline included; cut between
+// characters, with "...", beyond.
+TEST_P(HostLongMessage, IsOneAtomicLineCutOnlyWhenTooLong) {
     const long_message& c = GetParam();
-    const outcome result = run_in_child([&] { return sieve::run(open_state(), c.text); });
+    const outcome result = run_in_child([&] { return sieve::run(open_state(), c.text.c_str()); });
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
     EXPECT_EQ(result.exit_code, EXIT_FAILURE);
     EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic});
-    EXPECT_LE(result.err.size(), 512u);
 }
 
 std::string repeated(const std::string& unit, std::size_t times) {
@@ -162,14 +173,37 @@ std::string repeated(const std::string& unit, std::size_t times) {
     return text;
 }
 
+const std::string prefix = std::string(program_name) + ": ";
+const std::string ellipsis = "...\n";
+const std::string suffix = " (RuntimeError)\n";
+// The bytes a cut line keeps after the prefix, before its "...".
+const std::size_t kept = longest_diagnostic - ellipsis.size() - prefix.size();
+
+// Raising a message of `length` x's, which makes a line of `line_length`
+// bytes when whole.
+long_message of_line_length(const char* name, std::size_t line_length) {
+    const std::size_t length = line_length - prefix.size() - suffix.size();
+    const std::string whole = prefix + repeated("x", length) + suffix;
+    return {name, "raise 'x' * " + std::to_string(length),
+            line_length <= longest_diagnostic
+                ? whole
+                : whole.substr(0, longest_diagnostic - ellipsis.size()) + ellipsis};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostLongMessage,
     testing::Values(
-        long_message{"ascii", "raise 'x' * 2000", "sieve: " + repeated("x", 501) + "...\n"},
+        of_line_length("one_byte_short", longest_diagnostic - 1),
+        of_line_length("longest", longest_diagnostic),
+        of_line_length("one_byte_too_long", longest_diagnostic + 1),
+        long_message{"ascii", "raise 'x' * 2000", prefix + repeated("x", kept) + ellipsis},
         long_message{"two_byte_characters", "raise \"\\u00e9\" * 600",
-                     "sieve: " + repeated("\u00e9", 250) + "...\n"},
-        long_message{"escapes", "raise \"\\n\" * 600", "sieve: " + repeated("\\n", 250) + "...\n"}),
-    [](const testing::TestParamInfo<long_message>& p) { return std::string(p.param.name); });
+                     prefix + repeated("\u00e9", kept / 2) + ellipsis},
+        long_message{"escapes", "raise \"\\n\" * 600", prefix + repeated("\\n", kept / 2) + ellipsis},
+        long_message{"escape_across_the_cut",
+                     "raise 'x' * " + std::to_string(kept - 2) + " + \"\\e\" * 2",
+                     prefix + repeated("x", kept - 2) + ellipsis}),
+    row_name());
 
 TEST(HostSyntaxError, DetailComesFromTheParserAlone) {
     const outcome result = run_in_child([] { return sieve::run(open_state(), "print(1"); });

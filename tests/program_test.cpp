@@ -8,6 +8,7 @@
 
 #include "support/child_process.hpp"
 #include "support/oracle.hpp"
+#include "support/row_name.hpp"
 
 namespace sieve::test {
 namespace {
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         invocation{"without_environment", {"sieve"}, {}, {}},
         invocation{"without_stdin", {"sieve"}, plain_env, {output_to::pipe, true}},
         invocation{"without_argv0", {}, plain_env, {}}),
-    [](const testing::TestParamInfo<invocation>& p) { return std::string(p.param.name); });
+    row_name());
 
 struct broken_output {
     const char* name;
@@ -68,7 +69,6 @@ TEST_P(ProgramOutput, LostLineIsAFailure) {
     const outcome result = run_program(program, {"sieve"}, plain_env, {c.stdout_to, false});
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, c.diagnostic);
     EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic}) << "one line, one write";
 }
 
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         broken_output{"full_device", output_to::full_device, full_device_diagnostic},
         broken_output{"closed", output_to::closed, closed_diagnostic}),
-    [](const testing::TestParamInfo<broken_output>& p) { return std::string(p.param.name); });
+    row_name());
 
 // As for any filter: `sieve | head -c0` ends sieve quietly.
 TEST(Program, ReaderGoneEndsItBySigpipe) {

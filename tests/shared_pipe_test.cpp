@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include <mruby/version.h>
 
 #include "support/oracle.hpp"
+#include "support/system_failure.hpp"
 
 extern char** environ;
 
@@ -27,14 +27,12 @@ namespace {
 constexpr int total_runs = 2000;
 constexpr int at_once = 64;
 
-// mruby 3.1's print flushes stdout after each argument, so the line leaves
-// in four writes; the project's own build is patched, a system 3.1 is not.
+// A system mruby 3.1's print flushes stdout after each argument, and 4.0's
+// writes each argument with a write(2) of its own: either way the line
+// leaves in four writes.
 constexpr bool line_leaves_in_pieces =
-    SIEVE_MRUBY_TUNED == 0 && MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
-
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+    SIEVE_LINKS_TUNED_MRUBY == 0 &&
+    ((MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1) || MRUBY_RELEASE_MAJOR == 4);
 
 // Starts the program with stdout on `out`, stdin and stderr on /dev/null.
 pid_t start(int out) {
@@ -99,8 +97,8 @@ TEST(SharedPipe, ConcurrentRunsEachDeliverAWholeLine) {
     // Torn or not, every byte of every line arrives.
     EXPECT_EQ(received.size(), line.size() * total_runs);
     if (line_leaves_in_pieces) {
-        std::printf("mruby 3.1 writes the line in pieces; torn lines are its fault, "
-                    "not counted as a failure\n");
+        std::printf("mruby %s writes the line in pieces; torn lines are its fault, "
+                    "not counted as a failure\n", MRUBY_VERSION);
     } else {
         EXPECT_EQ(whole, total_runs);
     }

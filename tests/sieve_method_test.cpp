@@ -17,12 +17,12 @@
 namespace sieve::test {
 namespace {
 
-// mruby 3.3.0's Range#to_a raises ArgumentError "array size too big" for an
-// empty range whose length comes out negative, (2..0) and below, so
-// Sieve.sieve fails for a limit under 1 (fixed in 3.4.0; the tuned build
-// patches it). A system 3.3.0 library is expected to show it; the build
-// sets SIEVE_MRUBY_TUNED to 1 for the project's patched mruby.
-constexpr bool empty_range_fault = !SIEVE_MRUBY_TUNED && MRUBY_RELEASE_NO == 30300;
+// A system mruby 3.3.0's Range#to_a raises ArgumentError "array size too
+// big" for an empty range whose length comes out negative, (2..0) and below,
+// so Sieve.sieve fails for a limit under 1 (fixed in 3.4.0; the project's own
+// build patches it).
+constexpr bool empty_range_fault = SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 &&
+                                   MRUBY_RELEASE_MINOR == 3 && MRUBY_RELEASE_TEENY == 0;
 
 struct sieve_call {
     std::vector<long> primes;
@@ -49,7 +49,9 @@ protected:
         const mrb_value result = mrb_funcall(mrb, module, "sieve", 1, mrb_fixnum_value(max));
         sieve_call call;
         if (mrb->exc != nullptr) {
+            // Held in the arena once it is no longer pending.
             const mrb_value exception = mrb_obj_value(mrb->exc);
+            mrb_gc_protect(mrb, exception);
             mrb->exc = nullptr;
             const mrb_value message = mrb_funcall(mrb, exception, "message", 0);
             call.raised = std::string(RSTRING_PTR(message), static_cast<std::size_t>(RSTRING_LEN(message))) +

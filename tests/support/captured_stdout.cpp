@@ -2,18 +2,17 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
+#include "system_failure.hpp"
 
 namespace sieve::test {
 
 captured_stdout::captured_stdout() {
     std::fflush(stdout);
     file_ = std::tmpfile();
-    if (file_ == nullptr) throw std::system_error(errno, std::generic_category(), "tmpfile");
+    if (file_ == nullptr) fail("tmpfile");
     saved_fd_ = ::dup(STDOUT_FILENO);
     if (saved_fd_ < 0 || ::dup2(::fileno(file_), STDOUT_FILENO) < 0) {
-        throw std::system_error(errno, std::generic_category(), "redirect stdout");
+        fail("redirect stdout");
     }
 }
 

@@ -10,18 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "system_failure.hpp"
 
 namespace sieve::test {
 
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 struct pipe_fds {
     int read = -1;

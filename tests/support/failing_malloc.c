@@ -18,61 +18,53 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "failure_plan.h"
+
 extern void *__libc_malloc(size_t size);
 extern void *__libc_calloc(size_t count, size_t size);
 extern void *__libc_realloc(void *p, size_t size);
 
-static long fail_at;    /* 0: never */
-static int exhausted;
-static long requests;
+/* Requests made before the settings are read (the loader's) are counted
+ * and never fail. */
+static struct sieve_failure_plan plan;
 static const char *count_file;
 
 __attribute__((constructor)) static void read_settings(void) {
     const char *at = getenv("SIEVE_FAIL_REQUEST");
     const char *ex = getenv("SIEVE_FAIL_EXHAUSTED");
-    fail_at = at != NULL ? strtol(at, NULL, 10) : 0;
-    exhausted = ex != NULL && strcmp(ex, "1") == 0;
+    plan.fail_from = at != NULL ? strtol(at, NULL, 10) : 0;
+    plan.exhausted = ex != NULL && strcmp(ex, "1") == 0;
     count_file = getenv("SIEVE_COUNT_FILE");
 }
 
 __attribute__((destructor)) static void write_count(void) {
     if (count_file == NULL) return;
     char text[32];
-    const int len = snprintf(text, sizeof text, "%ld\n", requests);
+    const int len = snprintf(text, sizeof text, "%ld\n", plan.requests);
     const int fd = open(count_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
     if (write(fd, text, (size_t)len) != len) { /* the reader sees a short file */ }
     close(fd);
 }
 
-/* Counts a request and tells whether it is to fail. Requests made before
- * the settings are read (the loader's) are counted and never fail. */
+/* Counts a request; one that fails leaves errno as the C library's would. */
 static int refuse(void) {
-    ++requests;
-    if (fail_at <= 0) return 0;
-    return exhausted ? requests >= fail_at : requests == fail_at;
+    if (!sieve_request_fails(&plan)) return 0;
+    errno = ENOMEM;
+    return 1;
 }
 
 void *malloc(size_t size) {
-    if (refuse()) {
-        errno = ENOMEM;
-        return NULL;
-    }
+    if (refuse()) return NULL;
     return __libc_malloc(size);
 }
 
 void *calloc(size_t count, size_t size) {
-    if (refuse()) {
-        errno = ENOMEM;
-        return NULL;
-    }
+    if (refuse()) return NULL;
     return __libc_calloc(count, size);
 }
 
 void *realloc(void *p, size_t size) {
-    if (size != 0 && refuse()) {
-        errno = ENOMEM;
-        return NULL;
-    }
+    if (size != 0 && refuse()) return NULL;
     return __libc_realloc(p, size);
 }
