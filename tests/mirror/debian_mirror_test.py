@@ -34,7 +34,7 @@ CASES = [
             Suites: bookworm-security
             Components: main
             """,
-    }, ["http://deb.debian.org/debian", "http://deb.debian.org/debian-security"]),
+    }, ["http://deb.debian.org/debian"]),
 
     ("sid as debootstrap makes it: named sid, os-release says forky", SID, {
         "etc/apt/sources.list": "deb http://deb.debian.org/debian sid main\n",
@@ -44,14 +44,13 @@ CASES = [
         "etc/apt/sources.list": "deb http://ftp.de.debian.org/debian/ forky main\n",
     }, ["http://ftp.de.debian.org/debian"]),
 
-    ("aliases, security listed first but ranked last", TRIXIE, {
+    ("aliases; the release before its updates, security left out", TRIXIE, {
         "etc/apt/sources.list": """\
             deb http://security.debian.org/debian-security stable-security main
             deb http://ftp.fr.debian.org/debian stable-updates main
             deb http://ftp.nl.debian.org/debian stable main contrib
             """,
-    }, ["http://ftp.nl.debian.org/debian", "http://ftp.fr.debian.org/debian",
-        "http://security.debian.org/debian-security"]),
+    }, ["http://ftp.nl.debian.org/debian", "http://ftp.fr.debian.org/debian"]),
 
     ("testing by alias in deb822, lower-case keys, several URIs", SID, {
         "etc/apt/sources.list.d/testing.sources": """\
@@ -118,12 +117,13 @@ CASES = [
         "etc/apt/sources.list.d/debian.list": "deb http://deb.debian.org/debian bookworm main\n",
     }, ["http://deb.debian.org/debian", "https://repo.vendor.example/apt"]),
 
-    ("the old security suite name, after the release", BOOKWORM, {
+    ("the security archive alone, under its old and new suite names", BOOKWORM, {
         "etc/apt/sources.list": """\
             deb http://security.example/debian-security bookworm/updates main
-            deb http://main.example/debian bookworm main
+            deb http://security.example/debian-security bookworm-security main
+            deb http://security.debian.org/ bookworm-security main
             """,
-    }, ["http://main.example/debian", "http://security.example/debian-security"]),
+    }, []),
 
     ("sources.list first, then sources.list.d in name order; no repeats", BOOKWORM, {
         "etc/apt/sources.list": "deb http://first.example/debian bookworm main\n",
