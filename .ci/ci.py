@@ -48,18 +48,44 @@ class StepFailed(Exception):
     pass
 
 
-def run(command, env=None, **options):
-    """Runs COMMAND (a list) in the repository, its output on standard
-    error. ENV's variables are added to the environment, or removed where
-    they are None."""
+def environment(env):
+    """This process's environment with ENV's variables added, or removed
+    where they are None."""
+    merged = {**os.environ, **(env or {})}
+    return {key: value for key, value in merged.items() if value is not None}
+
+
+def show(command, env):
+    words = [f"{k}={shlex.quote(v)}" for k, v in (env or {}).items() if v is not None]
+    print(f"+ {shlex.join(words + command)}", file=sys.stderr, flush=True)
+
+
+def run(command, env=None, cwd=REPO):
+    """Runs COMMAND (a list), its output on standard error. Fails when it
+    does, and when configuring warned: here, too, a warning means that
+    something was missing, or a setting was not used."""
     command = [str(word) for word in command]
-    env = env or {}
-    shown = " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items() if v is not None)
-    print(f"+ {shown + ' ' if shown else ''}{shlex.join(command)}", file=sys.stderr, flush=True)
-    options.setdefault("stdout", sys.stderr)
-    options.setdefault("cwd", REPO)
-    environment = {k: v for k, v in {**os.environ, **env}.items() if v is not None}
-    return subprocess.run(command, env=environment, check=True, **options)
+    show(command, env)
+    with subprocess.Popen(command, env=environment(env), cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT) as process:
+        output = []
+        for line in process.stdout:
+            sys.stderr.buffer.write(line)
+            sys.stderr.flush()
+            output.append(line)
+    if process.returncode:
+        raise subprocess.CalledProcessError(process.returncode, command)
+    if fresh_debian.CONFIGURE_WARNING.search(b"".join(output).decode(errors="replace")):
+        raise StepFailed(f"configuring warned (above): {shlex.join(command)}")
+
+
+def output_of(command, env=None, stderr=None):
+    """Runs COMMAND; its standard output (bytes), and standard error where
+    STDERR is subprocess.PIPE, as a CompletedProcess."""
+    command = [str(word) for word in command]
+    show(command, env)
+    return subprocess.run(command, env=environment(env), cwd=REPO, check=True,
+                          stdout=subprocess.PIPE, stderr=stderr)
 
 
 def scripts_test(build, *arguments, env=None):
@@ -79,7 +105,7 @@ def the_line(build):
 
 
 def check_prints_the_line(program, build):
-    printed = run([program], stdout=subprocess.PIPE).stdout
+    printed = output_of([program]).stdout
     if printed != the_line(build):
         raise StepFailed(f"{program} printed {printed[:200]!r}, not {the_line(build)!r}")
 
@@ -87,8 +113,8 @@ def check_prints_the_line(program, build):
 def instructions(build):
     """Callgrind's count of the instructions of the built sieve's run."""
     program = build / "sieve"
-    counted = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
-                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    counted = output_of(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
+                        stderr=subprocess.PIPE)
     if counted.stdout != the_line(build):
         raise StepFailed(f"{program} under callgrind printed {counted.stdout[:200]!r}")
     found = re.search(rb"Collected : (\d+)", counted.stderr)
@@ -131,6 +157,10 @@ def sanitizers():
            "UBSAN_OPTIONS": f"print_stacktrace=1:halt_on_error=1:log_path={reports}/ubsan"}
     try:
         scripts_test(build, *STRICT, *TUNED_ONLY, "-DSIEVE_SANITIZE=ON", env=env)
+        # A suite that passes proves nothing unless the program is checked.
+        said = output_of([build / "sieve"], env={"ASAN_OPTIONS": "help=1"}, stderr=subprocess.PIPE)
+        if b"AddressSanitizer" not in said.stderr:
+            raise StepFailed(f"{build / 'sieve'} is not built with AddressSanitizer")
     finally:
         found = sorted(reports.iterdir())
         for report in found:
@@ -174,8 +204,8 @@ def ninja_multi_config():
 def reproducible():
     # As a packager builds: the time stamps the tools write come from the
     # last commit.
-    epoch = run(["git", "log", "-1", "--format=%ct"], stdout=subprocess.PIPE, text=True).stdout
-    env = {**GCC, "SOURCE_DATE_EPOCH": epoch.strip()}
+    epoch = output_of(["git", "log", "-1", "--format=%ct"]).stdout.decode().strip()
+    env = {**GCC, "SOURCE_DATE_EPOCH": epoch}
     builds = [BUILDS / "reproducible-one", BUILDS / "reproducible" / "second-path"]
     debs = []
     for build in builds:
@@ -192,13 +222,17 @@ def reproducible():
     run(["cmp", *debs])
 
 
-def chroot_step(base):
-    def walk():
+def fresh_debian_step(base):
+    def step():
         failed = fresh_debian.walk(base.suite, base.wait())
         if failed:
             raise StepFailed("; ".join(failed))
-    walk.__name__ = f"fresh Debian {base.suite}"
-    return walk
+    step.__name__ = f"fresh Debian {base.suite}"
+    return step
+
+
+STEPS = [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress,
+         mruby_selftest, unix_makefiles, ninja_multi_config, reproducible]
 
 
 def timed(step, results):
@@ -216,26 +250,35 @@ def timed(step, results):
     results.append((name, seconds, why))
 
 
-def main():
+def main(argv):
+    """ci.py [STEP...]: the steps named (functions above, or suites of
+    fresh_debian.SUITES), or all of them."""
+    wanted = set(argv[1:])
+    known = {step.__name__ for step in STEPS} | set(fresh_debian.SUITES)
+    if wanted - known:
+        sys.exit(f"usage: {argv[0]} [STEP...], each of: {' '.join(sorted(known))}")
     if os.geteuid() != 0:
-        sys.exit(f"{sys.argv[0]}: CI runs as root (debootstrap, chroot)")
+        sys.exit(f"{argv[0]}: CI runs as root (debootstrap, chroot)")
     began = time.monotonic()
     run([REPO / "scripts/debian-packages", *CI_PACKAGES])
-    mirror = run([REPO / "scripts/debian-mirror"], stdout=subprocess.PIPE,
-                 text=True).stdout.split()[0]
+    suites = [suite for suite in fresh_debian.SUITES if not wanted or suite in wanted]
     work = BUILDS / "fresh"
-    bases = [fresh_debian.BaseSystem(suite, work, mirror) for suite in fresh_debian.SUITES]
+    bases = []
     results = []
     try:
-        for step in [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress,
-                     mruby_selftest, unix_makefiles, ninja_multi_config, reproducible,
-                     *map(chroot_step, bases)]:
+        if suites:
+            mirror = output_of([REPO / "scripts/debian-mirror"]).stdout.decode().split()[0]
+            bases = [fresh_debian.BaseSystem(suite, work, mirror) for suite in suites]
+        for step in [step for step in STEPS if not wanted or step.__name__ in wanted]:
             timed(step, results)
+        for base in bases:
+            timed(fresh_debian_step(base), results)
     finally:
         # The run ends only once the debootstraps it started have.
         for base in bases:
             base.process.wait()
-        fresh_debian.remove_tree(work, check=False)
+        if bases:
+            fresh_debian.remove_tree(work, check=False)
     print("== ci: steps (seconds):", file=sys.stderr)
     for name, seconds, why in results:
         print(f"   {seconds:6.0f}  {name}{': FAILED' if why else ''}", file=sys.stderr)
@@ -250,4 +293,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv)
