@@ -126,14 +126,17 @@ def instructions(build):
 # The steps, in the order they run.
 
 def default_build():
+    """the README's test command: tuned mruby, g++"""
     scripts_test(BUILDS / "default", *STRICT, *TUNED_ONLY, env=GCC)
 
 
 def system_library_clang():
+    """system library, clang++"""
     scripts_test(BUILDS / "system-clang", *STRICT, "-DSIEVE_MRUBY_TUNED=OFF", env=CLANG)
 
 
 def tuned_clang():
+    """tuned mruby, clang++, against g++'s instructions"""
     scripts_test(BUILDS / "tuned-clang", *STRICT, *TUNED_ONLY, env=CLANG)
     gcc = instructions(BUILDS / "default")
     clang = instructions(BUILDS / "tuned-clang")
@@ -146,6 +149,7 @@ def tuned_clang():
 
 
 def sanitizers():
+    """AddressSanitizer, UBSan, LeakSanitizer"""
     # Every report goes to a file of its own, whichever process made it and
     # whatever a test does with its output: there must be none.
     build = BUILDS / "sanitize"
@@ -170,6 +174,7 @@ def sanitizers():
 
 
 def gc_stress():
+    """GC stress: the host's table, the reject table, the sieve tests"""
     build = BUILDS / "gc-stress"
     configure(build, "-G", "Ninja", "-DSIEVE_BUILD_TESTS=ON", *STRICT, *TUNED_ONLY, GC_STRESS,
               env=GCC)
@@ -180,10 +185,12 @@ def gc_stress():
 
 
 def mruby_selftest():
+    """mruby's own test suite, patched, with the project's gem"""
     run(["cmake", "--build", BUILDS / "default", "--target", "mruby_selftest"])
 
 
 def unix_makefiles():
+    """the default generator (Unix Makefiles), a parallel build"""
     build = BUILDS / "makefiles"
     env = {**GCC, "CMAKE_GENERATOR": None}  # CMake's own default
     configure(build, *STRICT, *TUNED_ONLY, env=env)
@@ -192,6 +199,7 @@ def unix_makefiles():
 
 
 def ninja_multi_config():
+    """Ninja Multi-Config, built then installed"""
     build = BUILDS / "multi-config"
     prefix = BUILDS / "multi-config-prefix"
     fresh_debian.remove_tree(prefix)
@@ -202,6 +210,7 @@ def ninja_multi_config():
 
 
 def reproducible():
+    """two builds at different paths: the same sieve and .deb"""
     # As a packager builds: the time stamps the tools write come from the
     # last commit.
     epoch = output_of(["git", "log", "-1", "--format=%ct"]).stdout.decode().strip()
@@ -227,7 +236,8 @@ def fresh_debian_step(base):
         failed = fresh_debian.walk(base.suite, base.wait())
         if failed:
             raise StepFailed("; ".join(failed))
-    step.__name__ = f"fresh Debian {base.suite}"
+    step.__name__ = base.suite
+    step.__doc__ = f"fresh Debian {base.suite}: {fresh_debian.describe(base.suite)}"
     return step
 
 
@@ -236,7 +246,7 @@ STEPS = [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress
 
 
 def timed(step, results):
-    name = step.__name__.replace("_", " ")
+    name = step.__doc__
     print(f"== ci: {name}", file=sys.stderr, flush=True)
     began = time.monotonic()
     why = None

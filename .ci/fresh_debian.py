@@ -55,6 +55,15 @@ SUITES = {
 }
 
 
+def describe(suite):
+    """The commands run for SUITE, in short."""
+    spec = SUITES[suite]
+    tests = [" ".join(["scripts/test", *spec.test])]
+    if spec.variant:
+        tests.append(" ".join(["scripts/test", *spec.variant]))
+    return ", ".join(["scripts/run", "cmake --install build", *tests])
+
+
 def say(suite, text):
     print(f"== fresh {suite}: {text}", file=sys.stderr, flush=True)
 
