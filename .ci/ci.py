@@ -252,6 +252,8 @@ def timed(step, results):
     why = None
     try:
         step()
+    except subprocess.CalledProcessError as error:
+        why = f"status {error.returncode} from {shlex.join(error.cmd)}"
     except Exception as error:  # whatever it was, the next step runs
         why = str(error) or type(error).__name__
     seconds = time.monotonic() - began
