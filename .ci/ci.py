@@ -38,10 +38,11 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # reject table and the sieve's own tests.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject",
                     "SieveMethod", "ProgramRun", "ProgramOutput", "Program", "Oracle"]
-# What CI itself needs beyond scripts/test's packages: clang with the LLVM
-# tools its tuned build uses (archiver, profile merger, linker), valgrind's
-# callgrind, debootstrap and git for the fresh installations.
-CI_PACKAGES = ["clang", "llvm", "lld", "valgrind", "debootstrap", "git"]
+# What CI itself needs beyond scripts/test's packages: clang with what its
+# tuned build uses (LLVM's archiver and profile merger, its linker, the
+# profiling runtime), valgrind's callgrind, debootstrap and git for the
+# fresh installations.
+CI_PACKAGES = ["clang", "llvm", "lld", "libclang-rt-dev", "valgrind", "debootstrap", "git"]
 
 
 class StepFailed(Exception):
@@ -57,7 +58,7 @@ def environment(env):
 
 def show(command, env):
     words = [f"{k}={shlex.quote(v)}" for k, v in (env or {}).items() if v is not None]
-    print(f"+ {shlex.join(words + command)}", file=sys.stderr, flush=True)
+    print("+", *words, shlex.join(command), file=sys.stderr, flush=True)
 
 
 def run(command, env=None, cwd=REPO):
