@@ -84,7 +84,7 @@ class BaseSystem:
         self.root.parent.mkdir(parents=True, exist_ok=True)
         command = ["debootstrap", "--variant=minbase", suite, str(self.root), mirror]
         say(suite, f"{' '.join(command)} (log: {self.log})")
-        self.began = time.monotonic()
+        self.began = time.time()
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
 
@@ -94,7 +94,9 @@ class BaseSystem:
         if status:
             sys.stderr.write("".join(self.log.read_text(errors="replace").splitlines(True)[-20:]))
             raise RuntimeError(f"debootstrap of {self.suite} failed (status {status})")
-        say(self.suite, f"base system made in {time.monotonic() - self.began:.0f} s")
+        # Its last line was written when it ended, perhaps long before.
+        took = self.log.stat().st_mtime - self.began
+        say(self.suite, f"base system made in {took:.0f} s")
         return self.root
 
 
