@@ -19,9 +19,12 @@ Imported target:
   The static interpreter library, with its headers, defines and the system
   libraries it needs.
 
-The headers must also compile as installed: Debian's libmruby-dev 4.0.0-1
-ships ``mruby/presym.h`` without the generated ``mruby/presym/id.h`` it
-includes, which is reported here, naming the missing file.
+The headers must also compile as installed; a missing header is named.
+Debian's libmruby-dev 4.0.0-1 ships ``mruby/presym.h`` without the generated
+``mruby/presym/id.h`` it includes: when only that is missing, an empty one
+from the build tree joins the target's include directories, and a status
+message says so. Code built against it names its symbols at run time
+(``mrb_intern_lit``), not with ``MRB_SYM()`` or the ``E_*_ERROR`` macros.
 
 Result variables: ``Mruby_FOUND``, ``Mruby_VERSION``, ``Mruby_DEFINITIONS``,
 ``SIEVE_MRUBY_LICENSE_FILE`` (the library's copyright notice, which goes with
@@ -96,26 +99,53 @@ endif()
 # A compile of the headers that code embedding mruby includes, with the
 # library's defines: a broken installation is better reported here than in
 # the middle of the build.
-set(MRUBY_HEADERS_COMPILE FALSE)
-if(MRUBY_INCLUDE_DIR AND MRUBY_CONFIG_EXECUTABLE)
-  set(_mruby_probe "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/FindMruby/probe.c")
-  file(WRITE "${_mruby_probe}"
+function(_mruby_headers_compile result include_dirs)
+  set(_dir "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/FindMruby")
+  file(WRITE "${_dir}/probe.c"
     "#include <mruby.h>\n#include <mruby/compile.h>\n#include <mruby/error.h>\n"
     "#include <mruby/string.h>\nmrb_state *probe(void) { return mrb_open(); }\n")
-  list(TRANSFORM _mruby_definitions PREPEND "-D" OUTPUT_VARIABLE _mruby_define_flags)
+  list(TRANSFORM _mruby_definitions PREPEND "-D" OUTPUT_VARIABLE _define_flags)
   # Compiled, not linked: the library is checked by linking sieve.
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-  try_compile(_mruby_headers_compile "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/FindMruby"
-    SOURCES "${_mruby_probe}"
-    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${MRUBY_INCLUDE_DIR}"
-    COMPILE_DEFINITIONS ${_mruby_define_flags}
-    OUTPUT_VARIABLE _mruby_probe_output)
-  set(MRUBY_HEADERS_COMPILE ${_mruby_headers_compile})
-  unset(_mruby_headers_compile CACHE)
+  try_compile(_compiles "${_dir}" SOURCES "${_dir}/probe.c"
+    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${include_dirs}"
+    COMPILE_DEFINITIONS ${_define_flags}
+    OUTPUT_VARIABLE _output)
+  # try_compile keeps its result in the cache, where it must not stay.
+  set(_ok ${_compiles})
+  unset(_compiles CACHE)
+  set(${result} ${_ok} PARENT_SCOPE)
+  set(_missing "")
+  if(NOT _ok AND _output MATCHES "([A-Za-z0-9_/.-]+\\.h): No such file")
+    set(_missing "${CMAKE_MATCH_1}")
+  endif()
+  set(${result}_MISSING "${_missing}" PARENT_SCOPE)
+endfunction()
+
+set(MRUBY_HEADERS_COMPILE FALSE)
+set(_mruby_include_dirs "${MRUBY_INCLUDE_DIR}")
+if(MRUBY_INCLUDE_DIR AND MRUBY_CONFIG_EXECUTABLE)
+  _mruby_headers_compile(MRUBY_HEADERS_COMPILE "${_mruby_include_dirs}")
+  # mruby/presym/id.h is generated when mruby is built, and Debian's
+  # libmruby-dev 4.0.0-1 leaves it out. It defines the symbols of the
+  # MRB_SYM() macros only; code that names its symbols at run time needs
+  # none of them, so an empty one from the build tree does.
+  if(NOT MRUBY_HEADERS_COMPILE AND MRUBY_HEADERS_COMPILE_MISSING STREQUAL "mruby/presym/id.h")
+    set(_mruby_presym_dir "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/FindMruby/include")
+    file(WRITE "${_mruby_presym_dir}/mruby/presym/id.h"
+      "/* Left out by this installation of mruby: its MRB_SYM() symbols are unknown. */\n")
+    _mruby_headers_compile(MRUBY_HEADERS_COMPILE "${MRUBY_INCLUDE_DIR};${_mruby_presym_dir}")
+    if(MRUBY_HEADERS_COMPILE)
+      list(APPEND _mruby_include_dirs "${_mruby_presym_dir}")
+      message(STATUS "mruby ${Mruby_VERSION} in ${MRUBY_INCLUDE_DIR} lacks the generated "
+        "mruby/presym/id.h that mruby/presym.h includes: an empty one is supplied from "
+        "${_mruby_presym_dir} (MRB_SYM() and the E_*_ERROR macros cannot be used with it)")
+    endif()
+  endif()
   if(NOT MRUBY_HEADERS_COMPILE)
     set(_mruby_missing "")
-    if(_mruby_probe_output MATCHES "([A-Za-z0-9_/.-]+\\.h): No such file")
-      set(_mruby_missing " (missing: ${CMAKE_MATCH_1})")
+    if(MRUBY_HEADERS_COMPILE_MISSING)
+      set(_mruby_missing " (missing: ${MRUBY_HEADERS_COMPILE_MISSING})")
     endif()
     message(SEND_ERROR "mruby ${Mruby_VERSION}'s headers in ${MRUBY_INCLUDE_DIR} do not compile"
       "${_mruby_missing}; this installation of mruby cannot be built against. Use the tuned "
@@ -153,7 +183,7 @@ if(Mruby_FOUND)
     set_target_properties(Mruby::Mruby PROPERTIES
       IMPORTED_LOCATION "${MRUBY_LIBRARY}"
       IMPORTED_LINK_INTERFACE_LANGUAGES C
-      INTERFACE_INCLUDE_DIRECTORIES "${MRUBY_INCLUDE_DIR}"
+      INTERFACE_INCLUDE_DIRECTORIES "${_mruby_include_dirs}"
       INTERFACE_COMPILE_DEFINITIONS "${_mruby_definitions}"
       INTERFACE_LINK_LIBRARIES "${_mruby_link_libraries}")
   endif()

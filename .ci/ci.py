@@ -1,0 +1,309 @@
+"""CI: every path a user takes, walked as root on Debian 12 (run by .ci/run).
+
+On this machine, with warnings as errors and the tuned mruby never falling
+back: the README's test command on the default build (g++) and under
+clang++ (tuned, within CLANG_MAX_RATIO of g++'s instructions, and the
+system library); AddressSanitizer with UBSan and LeakSanitizer; mruby's GC
+stress; mruby's own test suite; the default generator (Unix Makefiles) with
+a parallel build; Ninja Multi-Config with an install; two builds at
+different paths, byte for byte. Then fresh minimal installations of Debian
+(fresh_debian.py), whose base systems are made once per run, in the
+background while this machine's builds keep the processors busy.
+
+Every step runs, whatever became of the others, and prints its time; the
+failed ones are listed at the end, and the run fails if one did.
+"""
+
+import os
+import pathlib
+import re
+import shlex
+import subprocess
+import sys
+import time
+
+import fresh_debian
+
+REPO = fresh_debian.REPO
+BUILDS = REPO / "build/ci"
+STRICT = fresh_debian.STRICT
+TUNED_ONLY = ["-DSIEVE_MRUBY_FALLBACK=OFF"]
+GCC = {"CC": "gcc", "CXX": "g++"}
+CLANG = {"CC": "clang", "CXX": "clang++"}
+# The tuned mruby under clang may take at most this many times the
+# instructions of GCC's for the program's run.
+CLANG_MAX_RATIO = 1.15
+GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
+# The GoogleTest suites run under GC stress: the host's failure table, the
+# reject table and the sieve's own tests.
+GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject",
+                    "SieveMethod", "ProgramRun", "ProgramOutput", "Program", "Oracle"]
+# What CI itself needs beyond scripts/test's packages: clang with what its
+# tuned build uses (LLVM's archiver and profile merger, its linker, the
+# profiling runtime), valgrind's callgrind, debootstrap and git for the
+# fresh installations.
+CI_PACKAGES = ["clang", "llvm", "lld", "libclang-rt-dev", "valgrind", "debootstrap", "git"]
+
+
+class StepFailed(Exception):
+    pass
+
+
+def environment(env):
+    """This process's environment with ENV's variables added, or removed
+    where they are None."""
+    merged = {**os.environ, **(env or {})}
+    return {key: value for key, value in merged.items() if value is not None}
+
+
+def show(command, env):
+    words = [f"{k}={shlex.quote(v)}" for k, v in (env or {}).items() if v is not None]
+    print("+", *words, shlex.join(command), file=sys.stderr, flush=True)
+
+
+def run(command, env=None, cwd=REPO):
+    """Runs COMMAND (a list), its output on standard error. Fails when it
+    does, and when configuring warned: here, too, a warning means that
+    something was missing, or a setting was not used."""
+    command = [str(word) for word in command]
+    show(command, env)
+    with subprocess.Popen(command, env=environment(env), cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT) as process:
+        output = []
+        for line in process.stdout:
+            sys.stderr.buffer.write(line)
+            sys.stderr.flush()
+            output.append(line)
+    if process.returncode:
+        raise subprocess.CalledProcessError(process.returncode, command)
+    if fresh_debian.CONFIGURE_WARNING.search(b"".join(output).decode(errors="replace")):
+        raise StepFailed(f"configuring warned (above): {shlex.join(command)}")
+
+
+def output_of(command, env=None, stderr=None):
+    """Runs COMMAND; its standard output (bytes), and standard error where
+    STDERR is subprocess.PIPE, as a CompletedProcess."""
+    command = [str(word) for word in command]
+    show(command, env)
+    return subprocess.run(command, env=environment(env), cwd=REPO, check=True,
+                          stdout=subprocess.PIPE, stderr=stderr)
+
+
+def scripts_test(build, *arguments, env=None):
+    run([REPO / "scripts/test", *arguments], env={"BUILD_DIR": str(build), **(env or {})})
+
+
+def configure(build, *arguments, env=None):
+    run(["cmake", "-S", REPO, "-B", build, *arguments], env=env)
+
+
+def cpus():
+    return len(os.sched_getaffinity(0))
+
+
+def the_line(build):
+    return (build / "sieve-line.txt").read_bytes()
+
+
+def check_prints_the_line(program, build):
+    printed = output_of([program]).stdout
+    if printed != the_line(build):
+        raise StepFailed(f"{program} printed {printed[:200]!r}, not {the_line(build)!r}")
+
+
+def instructions(build):
+    """Callgrind's count of the instructions of the built sieve's run."""
+    program = build / "sieve"
+    counted = output_of(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
+                        stderr=subprocess.PIPE)
+    if counted.stdout != the_line(build):
+        raise StepFailed(f"{program} under callgrind printed {counted.stdout[:200]!r}")
+    found = re.search(rb"Collected : (\d+)", counted.stderr)
+    if not found:
+        raise StepFailed(f"no instruction count from callgrind: {counted.stderr[-500:]!r}")
+    return int(found.group(1))
+
+
+# The steps, in the order they run.
+
+def default_build():
+    """the README's test command: tuned mruby, g++"""
+    scripts_test(BUILDS / "default", *STRICT, *TUNED_ONLY, env=GCC)
+
+
+def system_library_clang():
+    """system library, clang++"""
+    scripts_test(BUILDS / "system-clang", *STRICT, "-DSIEVE_MRUBY_TUNED=OFF", env=CLANG)
+
+
+def tuned_clang():
+    """tuned mruby, clang++, against g++'s instructions"""
+    scripts_test(BUILDS / "tuned-clang", *STRICT, *TUNED_ONLY, env=CLANG)
+    gcc = instructions(BUILDS / "default")
+    clang = instructions(BUILDS / "tuned-clang")
+    ratio = clang / gcc
+    print(f"instructions (callgrind): g++ {gcc:,}, clang++ {clang:,}, {ratio:.3f}x",
+          file=sys.stderr)
+    if ratio > CLANG_MAX_RATIO:
+        raise StepFailed(f"clang's tuned build takes {ratio:.3f}x g++'s instructions, "
+                         f"more than {CLANG_MAX_RATIO}x")
+
+
+def sanitizers():
+    """AddressSanitizer, UBSan, LeakSanitizer"""
+    # Every report goes to a file of its own, whichever process made it and
+    # whatever a test does with its output: there must be none.
+    build = BUILDS / "sanitize"
+    reports = build / "sanitizer-reports"
+    fresh_debian.remove_tree(reports)
+    reports.mkdir(parents=True)
+    env = {**GCC,
+           "ASAN_OPTIONS": f"detect_leaks=1:log_path={reports}/asan",
+           "UBSAN_OPTIONS": f"print_stacktrace=1:halt_on_error=1:log_path={reports}/ubsan"}
+    try:
+        scripts_test(build, *STRICT, *TUNED_ONLY, "-DSIEVE_SANITIZE=ON", env=env)
+        # A suite that passes proves nothing unless the program is checked.
+        said = output_of([build / "sieve"], env={"ASAN_OPTIONS": "help=1"}, stderr=subprocess.PIPE)
+        if b"AddressSanitizer" not in said.stderr:
+            raise StepFailed(f"{build / 'sieve'} is not built with AddressSanitizer")
+    finally:
+        found = sorted(reports.iterdir())
+        for report in found:
+            print(f"== {report}:\n{report.read_text(errors='replace')}", file=sys.stderr)
+    if found:
+        raise StepFailed(f"{len(found)} sanitizer reports, in {reports}")
+
+
+def gc_stress():
+    """GC stress: the host's table, the reject table, the sieve tests"""
+    build = BUILDS / "gc-stress"
+    configure(build, "-G", "Ninja", "-DSIEVE_BUILD_TESTS=ON", *STRICT, *TUNED_ONLY, GC_STRESS,
+              env=GCC)
+    run(["cmake", "--build", build])
+    suites = "|".join(GC_STRESS_SUITES)
+    run(["ctest", "--test-dir", build, "--output-on-failure", "--parallel", cpus(),
+         "--no-tests=error", "-R", f"^([A-Za-z]+/)?({suites})\\."])
+
+
+def mruby_selftest():
+    """mruby's own test suite, patched, with the project's gem"""
+    run(["cmake", "--build", BUILDS / "default", "--target", "mruby_selftest"])
+
+
+def unix_makefiles():
+    """the default generator (Unix Makefiles), a parallel build"""
+    build = BUILDS / "makefiles"
+    env = {**GCC, "CMAKE_GENERATOR": None}  # CMake's own default
+    configure(build, *STRICT, *TUNED_ONLY, env=env)
+    run(["cmake", "--build", build, "-j"])
+    check_prints_the_line(build / "sieve", build)
+
+
+def ninja_multi_config():
+    """Ninja Multi-Config, built then installed"""
+    build = BUILDS / "multi-config"
+    prefix = BUILDS / "multi-config-prefix"
+    fresh_debian.remove_tree(prefix)
+    configure(build, "-G", "Ninja Multi-Config", *STRICT, *TUNED_ONLY, env=GCC)
+    run(["cmake", "--build", build])
+    run(["cmake", "--install", build, "--prefix", prefix])
+    check_prints_the_line(prefix / "bin/sieve", build)
+
+
+def reproducible():
+    """two builds at different paths: the same sieve and .deb"""
+    # As a packager builds: the time stamps the tools write come from the
+    # last commit.
+    epoch = output_of(["git", "log", "-1", "--format=%ct"]).stdout.decode().strip()
+    env = {**GCC, "SOURCE_DATE_EPOCH": epoch}
+    builds = [BUILDS / "reproducible-one", BUILDS / "reproducible" / "second-path"]
+    debs = []
+    for build in builds:
+        for old in build.glob("*.deb"):
+            old.unlink()
+        configure(build, "-G", "Ninja", *STRICT, *TUNED_ONLY, env=env)
+        run(["cmake", "--build", build], env=env)
+        run(["cpack", "-G", "DEB"], env=env, cwd=build)
+        found = sorted(build.glob("*.deb"))
+        if len(found) != 1:
+            raise StepFailed(f"cpack made {len(found)} .deb files in {build}")
+        debs.append(found[0])
+    run(["cmp", builds[0] / "sieve", builds[1] / "sieve"])
+    run(["cmp", *debs])
+
+
+def fresh_debian_step(base):
+    def step():
+        failed = fresh_debian.walk(base.suite, base.wait())
+        if failed:
+            raise StepFailed("; ".join(failed))
+    step.__name__ = base.suite
+    step.__doc__ = f"fresh Debian {base.suite}: {fresh_debian.describe(base.suite)}"
+    return step
+
+
+STEPS = [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress,
+         mruby_selftest, unix_makefiles, ninja_multi_config, reproducible]
+
+
+def timed(step, results):
+    name = step.__doc__
+    print(f"== ci: {name}", file=sys.stderr, flush=True)
+    began = time.monotonic()
+    why = None
+    try:
+        step()
+    except subprocess.CalledProcessError as error:
+        why = f"status {error.returncode} from {shlex.join(error.cmd)}"
+    except Exception as error:  # whatever it was, the next step runs
+        why = str(error) or type(error).__name__
+    seconds = time.monotonic() - began
+    outcome = f"FAILED ({why})" if why else "done"
+    print(f"== ci: {name}: {outcome} in {seconds:.0f} s", file=sys.stderr, flush=True)
+    results.append((name, seconds, why))
+
+
+def main(argv):
+    """ci.py [STEP...]: the steps named (functions above, or suites of
+    fresh_debian.SUITES), or all of them."""
+    wanted = set(argv[1:])
+    known = {step.__name__ for step in STEPS} | set(fresh_debian.SUITES)
+    if wanted - known:
+        sys.exit(f"usage: {argv[0]} [STEP...], each of: {' '.join(sorted(known))}")
+    if os.geteuid() != 0:
+        sys.exit(f"{argv[0]}: CI runs as root (debootstrap, chroot)")
+    began = time.monotonic()
+    run([REPO / "scripts/debian-packages", *CI_PACKAGES])
+    suites = [suite for suite in fresh_debian.SUITES if not wanted or suite in wanted]
+    work = BUILDS / "fresh"
+    bases = []
+    results = []
+    try:
+        if suites:
+            mirror = output_of([REPO / "scripts/debian-mirror"]).stdout.decode().split()[0]
+            bases = [fresh_debian.BaseSystem(suite, work, mirror) for suite in suites]
+        for step in [step for step in STEPS if not wanted or step.__name__ in wanted]:
+            timed(step, results)
+        for base in bases:
+            timed(fresh_debian_step(base), results)
+    finally:
+        # The run ends only once the debootstraps it started have.
+        for base in bases:
+            base.process.wait()
+        if bases:
+            fresh_debian.remove_tree(work, check=False)
+    print("== ci: steps (seconds):", file=sys.stderr)
+    for name, seconds, why in results:
+        print(f"   {seconds:6.0f}  {name}{': FAILED' if why else ''}", file=sys.stderr)
+    failed = [(name, why) for name, _, why in results if why]
+    total = time.monotonic() - began
+    if failed:
+        print(f"== ci: FAILED in {total:.0f} s:", file=sys.stderr)
+        for name, why in failed:
+            print(f"   {name}: {why}", file=sys.stderr)
+        sys.exit(1)
+    print(f"== ci: passed in {total:.0f} s", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
