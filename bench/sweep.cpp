@@ -4,6 +4,7 @@
 // "[count, last]", as `p [r.size, r.last]` prints it in CRuby.
 //
 //   sieve_sweep N
+//   sieve_sweep --definitions   (writes those definitions, for CRuby to load)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,8 +31,11 @@ std::string definitions() {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: sieve_sweep N\n", stderr);
+        std::fputs("usage: sieve_sweep N | --definitions\n", stderr);
         return EXIT_FAILURE;
+    }
+    if (std::string_view(argv[1]) == "--definitions") {
+        return std::fputs(definitions().c_str(), stdout) < 0 ? EXIT_FAILURE : EXIT_SUCCESS;
     }
     const long n = std::strtol(argv[1], nullptr, 10);
     const sieve::state_ptr state = sieve::open_state();
