@@ -8,6 +8,8 @@
  * raise FiberError. So C calls the block only while this state has never
  * made a Fiber (and so no Enumerator#next ran either). A `return`, `break`
  * or exception in the block unwinds through the C frame to where it goes.
+ * mrb_yield_loop (a project patch to the VM) calls the block again for each
+ * element without leaving the VM in between.
  */
 #include <mruby.h>
 #include <mruby/array.h>
@@ -76,6 +78,58 @@ reject_in_ruby(mrb_state *mrb, mrb_value self)
   return mrb_exec_irep(mrb, self, (struct RProc*)MRB_METHOD_PROC(m));
 }
 
+#ifndef MRB_YIELD_LOOP
+/* The VM's own loop comes with the project's patch
+   0014-yield-loop-stays-in-the-vm; without it (bench/run builds the
+   interpreter with the patches up to each one) the block is called one
+   call at a time. */
+struct mrb_yield_loop;
+typedef mrb_bool mrb_yield_loop_step(mrb_state *mrb, struct mrb_yield_loop *loop, mrb_value result, mrb_value *next);
+struct mrb_yield_loop {
+  mrb_yield_loop_step *step;
+};
+
+static mrb_value
+mrb_yield_loop(mrb_state *mrb, mrb_value block, mrb_value arg, struct mrb_yield_loop *loop)
+{
+  int arena = mrb_gc_arena_save(mrb);
+
+  for (;;) {
+    mrb_value v = mrb_yield(mrb, block, arg);
+    if (!loop->step(mrb, loop, v, &arg)) return v;
+    mrb_gc_arena_restore(mrb, arena);
+  }
+}
+#endif
+
+/* A pass over the receiver, its block called by mrb_yield_loop. */
+struct reject_pass {
+  struct mrb_yield_loop loop;   /* first: the step gets the pass back from it */
+  mrb_value self;               /* the receiver, held by the caller's frame */
+  mrb_value held;               /* [kept, the element being judged], where the
+                                   collector sees them even if the block took
+                                   the element out of self */
+  mrb_int i;
+};
+
+static mrb_bool
+reject_step(mrb_state *mrb, struct mrb_yield_loop *loop, mrb_value result, mrb_value *next)
+{
+  struct reject_pass *pass = (struct reject_pass*)loop;
+  mrb_value kept = RARRAY_PTR(pass->held)[0];
+  mrb_value element = RARRAY_PTR(pass->held)[1];
+
+  if (!mrb_test(result)) {
+    mrb_ary_push(mrb, kept, element);
+  }
+  /* The block may change the receiver: its length and buffer are read
+     afresh each time, as CRuby does. */
+  if (++pass->i >= RARRAY_LEN(pass->self)) return FALSE;
+  *next = RARRAY_PTR(pass->self)[pass->i];
+  mrb_ary_set(mrb, pass->held, 1, *next);
+  return TRUE;
+}
+
 static mrb_value
 array_reject(mrb_state *mrb, mrb_value self)
 {
@@ -87,18 +141,10 @@ array_reject(mrb_state *mrb, mrb_value self)
   }
 
   mrb_value kept = mrb_ary_new(mrb);
-  int arena = mrb_gc_arena_save(mrb);
-  /* The block may change the receiver: its length and buffer are read
-     afresh each time, as CRuby does. */
-  for (mrb_int i = 0; i < RARRAY_LEN(self); i++) {
-    mrb_value element = RARRAY_PTR(self)[i];
-    /* Kept alive until pushed, even if the block took it out of self. */
-    mrb_gc_protect(mrb, element);
-    if (!mrb_test(mrb_yield(mrb, block, element))) {
-      mrb_ary_push(mrb, kept, element);
-    }
-    mrb_gc_arena_restore(mrb, arena);
-  }
+  if (RARRAY_LEN(self) == 0) return kept;
+  struct reject_pass pass = {.loop = {.step = reject_step}, .self = self, .i = 0};
+  pass.held = mrb_assoc_new(mrb, kept, RARRAY_PTR(self)[0]);
+  mrb_yield_loop(mrb, block, RARRAY_PTR(pass.held)[1], &pass.loop);
   return kept;
 }
 
