@@ -126,7 +126,9 @@ reject_step(mrb_state *mrb, struct mrb_yield_loop *loop, mrb_value result, mrb_v
      afresh each time, as CRuby does. */
   if (++pass->i >= RARRAY_LEN(pass->self)) return FALSE;
   *next = RARRAY_PTR(pass->self)[pass->i];
-  mrb_ary_set(mrb, pass->held, 1, *next);
+  /* the pass's own Array of two, never frozen nor shared: written in place */
+  RARRAY_PTR(pass->held)[1] = *next;
+  mrb_field_write_barrier_value(mrb, mrb_basic_ptr(pass->held), *next);
   return TRUE;
 }
 
