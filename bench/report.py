@@ -11,8 +11,11 @@ memory.txt holds "NAME KiB" lines (one per measured run), instructions.txt
 import argparse
 import json
 import statistics
+import sys
 
-import charts
+# charts comes from the source tree, which is to get no bytecode cache.
+sys.dont_write_bytecode = True
+import charts  # noqa: E402
 
 # (the other program, limit, aim): tuned/other wall time must stay at or
 # below the limit; None for no aim.
