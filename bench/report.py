@@ -11,10 +11,17 @@ memory.txt holds "NAME KiB" lines (one per measured run), instructions.txt
 import argparse
 import json
 import statistics
+import sys
 
-# (what, the other program, limit, aim): tuned/other must stay at or below the limit.
-WALL_TARGETS = [("stock", 0.40, None), ("ruby", 0.45, 0.30)]
-INSTRUCTION_TARGETS = [("stock", 0.35)]
+# charts comes from the source tree, which is to get no bytecode cache.
+sys.dont_write_bytecode = True
+import charts  # noqa: E402
+
+# (the other program, limit, aim): tuned/other wall time must stay at or
+# below the limit; None for no aim.
+WALL_TARGETS = [("stock", 0.25, None), ("ruby", 0.30, None)]
+# (the other program, limit): tuned/other instructions at or below the limit.
+INSTRUCTION_TARGETS = [("stock", 0.14)]
 MEMORY_TARGET = "stock"  # peak RSS no higher than this program's
 
 
@@ -33,7 +40,7 @@ def main():
     parser.add_argument("--hyperfine", nargs="+", required=True, help="hyperfine --export-json files, one a round")
     parser.add_argument("--memory", required=True)
     parser.add_argument("--instructions", required=True)
-    parser.add_argument("--chart", help="write a chart of the medians (.svg or .png)")
+    parser.add_argument("--chart", help="write an SVG chart of the medians")
     args = parser.parse_args()
     names = args.names.split(",")
     tuned = names[0]
@@ -80,36 +87,15 @@ def main():
     print("```")
 
     if args.chart:
-        write_chart(args.chart, names, times, median, instructions)
+        write_chart(args.chart, names, median, instructions)
 
 
-def write_chart(path, names, times, median, instructions):
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-
-    # Reproducible SVG output: no date, no random ids.
-    plt.rcParams["svg.hashsalt"] = "sieve"
-    fig, (wall, count) = plt.subplots(1, 2, figsize=(9, 3.6), layout="constrained")
-    ms = [median[n] * 1e3 for n in names]
-    quartiles = [statistics.quantiles(times[n], n=4) for n in names]
-    below = [m - q[0] * 1e3 for m, q in zip(ms, quartiles)]
-    above = [q[2] * 1e3 - m for m, q in zip(ms, quartiles)]
-    wall.barh(names, ms, xerr=[below, above], color="#4c72b0", capsize=3)
-    wall.set_xlabel("median wall time, ms (bars: quartiles)")
-    wall.invert_yaxis()
-    wall.margins(x=0.1)
-    for y, m in enumerate(ms):
-        wall.annotate(f"{m:.2f}", (m, y), xytext=(4, -10), textcoords="offset points", fontsize=8)
-    counts = [instructions[n] / 1e6 for n in names]
-    count.barh(names, counts, color="#dd8452")
-    count.set_xlabel("instructions, millions (callgrind)")
-    count.invert_yaxis()
-    count.set_yticklabels([])
-    count.margins(x=0.15)
-    for y, c in enumerate(counts):
-        count.annotate(f"{c:.1f}", (c, y), xytext=(4, -3), textcoords="offset points", fontsize=8)
-    fig.savefig(path, metadata={"Date": None} if path.endswith(".svg") else None)
+def write_chart(path, names, median, instructions):
+    chart = charts.bars([("median wall time, ms", {n: median[n] * 1e3 for n in names}, "{:.2f}"),
+                         ("instructions, millions (callgrind)",
+                          {n: instructions[n] / 1e6 for n in names}, "{:.1f}")], names)
+    with open(path, "w") as f:
+        f.write(chart)
 
 
 if __name__ == "__main__":

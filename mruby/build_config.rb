@@ -39,6 +39,9 @@ MRuby::Build.new do |conf|
     cc.command = ENV.fetch('SIEVE_MRUBY_CC', 'cc')
     cc.flags = ['-std=gnu99', ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split, shared,
                 pie ? '-fPIE' : '-fno-pie']
+    # No length limit of mruby's own for an Array: as in CRuby, memory
+    # alone bounds it (and running out raises NoMemoryError).
+    cc.defines << 'MRB_ARY_LENGTH_MAX=0'
     cc.defines += ENV.fetch('SIEVE_MRUBY_DEFINES', '').split
   end
   conf.linker do |linker|

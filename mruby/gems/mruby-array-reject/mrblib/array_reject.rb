@@ -7,8 +7,8 @@ class Array
   # receiver sees the same elements as in CRuby.
   #
   # Array#reject (src/array_reject.c) goes on here wherever its block must
-  # not be called from C: without a block, once the state has made a Fiber,
-  # and always on mruby 3.1.
+  # not be called from C: without a block, and once the state has made a
+  # Fiber.
   def __reject_in_ruby(&block)
     return to_enum(:reject) unless block
 
