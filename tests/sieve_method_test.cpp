@@ -90,6 +90,26 @@ INSTANTIATE_TEST_SUITE_P(Limits, SieveMethod,
                          testing::Values(-7L, 0L, 1L, 2L, 3L, 4L, 8L, 9L, 10L, 24L, 25L, 26L, 48L,
                                          49L, 97L, 100L, 121L, 7919L, 10000L, 10201L));
 
+// One candidate more than mruby's default array length limit (2**17). The
+// tuned interpreter lifts the limit, as CRuby has none. A system library
+// keeps its own: 3.3's Range#to_a enforces it, 3.1's (in Ruby, element by
+// element) does not.
+TEST_F(SieveMethod, RunsPastMrubysDefaultArrayLimit) {
+    constexpr long max = 131072L + 2L;
+    const bool limited = SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 &&
+                         MRUBY_RELEASE_MINOR == 3;
+    if (SIEVE_LINKS_TUNED_MRUBY == 0 && !limited && MRUBY_RELEASE_MAJOR != 3) {
+        GTEST_SKIP() << "this system mruby's array length limit on Range#to_a is not known here";
+    }
+    const sieve_call call = call_sieve(max);
+    if (limited) {
+        EXPECT_EQ(call.raised, "array size too big (ArgumentError)");
+        return;
+    }
+    EXPECT_EQ(call.raised, "");
+    EXPECT_EQ(call.primes, primes_up_to(max));
+}
+
 TEST_F(SieveMethod, LoadingPrintsTheLine) {
     EXPECT_EQ(printed_, expected_line());
 }
