@@ -57,10 +57,10 @@ SUITES = {
 
 def describe(suite):
     """The commands run for SUITE, in short."""
-    spec = SUITES[suite]
-    tests = [" ".join(["scripts/test", *spec.test])]
-    if spec.variant:
-        tests.append(" ".join(["scripts/test", *spec.variant]))
+    plan = SUITES[suite]
+    tests = [" ".join(["scripts/test", *plan.test])]
+    if plan.variant:
+        tests.append(" ".join(["scripts/test", *plan.variant]))
     return ", ".join(["scripts/run", "cmake --install build", *tests])
 
 
@@ -190,12 +190,12 @@ def prints_the_line(output, line_file):
 def walk(suite, root):
     """The steps of SUITE in the base system at ROOT (which is removed
     afterwards). Returns the names of the steps that failed."""
-    spec = SUITES[suite]
+    plan = SUITES[suite]
     # The machine's own name service, as a new installation would have it.
     resolv = root / "etc/resolv.conf"
     resolv.unlink(missing_ok=True)
     shutil.copy("/etc/resolv.conf", resolv)
-    for name, text in spec.apt_conf.items():
+    for name, text in plan.apt_conf.items():
         (root / "etc/apt/apt.conf.d" / name).write_text(text)
     # The committed state of this repository, as a user would clone it.
     clone = root / INSIDE.lstrip("/")
@@ -226,12 +226,12 @@ def walk(suite, root):
              else "no man page installed",
              lambda: check(chroot, ["/usr/local/bin/sieve"], stdout=output / "installed.txt"),
              lambda: prints_the_line(output / "installed.txt", build / "sieve-line.txt"))
-        step(" ".join(["scripts/test", *spec.test]),
-             lambda: check(chroot, ["scripts/test", *spec.test]))
-        if spec.variant:
-            step(" ".join(["scripts/test", *spec.variant]),
-                 lambda: check(chroot, ["env", "BUILD_DIR=build/variant", "scripts/test", *spec.variant],
-                               says=spec.variant_says))
+        step(" ".join(["scripts/test", *plan.test]),
+             lambda: check(chroot, ["scripts/test", *plan.test]))
+        if plan.variant:
+            step(" ".join(["scripts/test", *plan.variant]),
+                 lambda: check(chroot, ["env", "BUILD_DIR=build/variant", "scripts/test", *plan.variant],
+                               says=plan.variant_says))
     return failed
 
 
