@@ -214,10 +214,9 @@ def ninja_multi_config():
 
 def reproducible():
     """two builds at different paths: the same sieve and .deb"""
-    # As a packager builds: the time stamps the tools write come from the
-    # last commit.
-    epoch = output_of(["git", "log", "-1", "--format=%ct"]).stdout.decode().strip()
-    env = {**GCC, "SOURCE_DATE_EPOCH": epoch}
+    # No SOURCE_DATE_EPOCH from outside: the package's time stamps must come
+    # from the build itself (NEWS's latest entry).
+    env = {**GCC, "SOURCE_DATE_EPOCH": None}
     builds = [BUILDS / "reproducible-one", BUILDS / "reproducible" / "second-path"]
     debs = []
     for build in builds:
