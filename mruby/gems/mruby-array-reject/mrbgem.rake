@@ -2,7 +2,7 @@
 MRuby::Gem::Specification.new('mruby-array-reject') do |gem|
   gem.license = 'none stated yet (see package/copyright)'
   gem.authors = 'sieve developers'
-  gem.summary = "Array's own reject: the block called directly, in C where that cannot be told apart"
-  # Its initialisation must find Fiber#initialize already defined.
-  gem.add_dependency 'mruby-fiber', core: 'mruby-fiber'
+  gem.summary = "Array's own reject: the elements read directly, the block run by the VM"
+  # Without a block, reject makes an Enumerator itself.
+  gem.add_dependency 'mruby-enumerator', core: 'mruby-enumerator'
 end
