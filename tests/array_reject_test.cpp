@@ -5,41 +5,15 @@
 // inherited from Enumerable), the row names which and the difference.
 #include <ostream>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <mruby.h>
-#include <mruby/compile.h>
-#include <mruby/string.h>
-#include <mruby/version.h>
 
-#include "state.hpp"
-#include "support/row_name.hpp"
+#include "support/ruby_snippet.hpp"
 
 namespace sieve::test {
 namespace {
-
-enum class applies {
-    mruby_3_1,          // mruby 3.1 (only ever a system library)
-    enumerable_reject,  // a system library, whose Array takes reject from Enumerable
-};
-
-bool holds(applies when) {
-    switch (when) {
-    case applies::mruby_3_1:
-        return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
-    case applies::enumerable_reject:
-        return SIEVE_LINKS_TUNED_MRUBY == 0;
-    }
-    return false;
-}
-
-struct difference {
-    applies when;
-    const char* result;
-    const char* why;
-};
 
 struct reject_case {
     const char* name;
@@ -48,45 +22,40 @@ struct reject_case {
     std::vector<difference> differences{};
 };
 
+// Every row runs twice: in a fresh state, and after the state has made
+// fibers in the ways that innocent code does; reject must not tell.
+struct fibers {
+    const char* name;
+    const char* prelude;
+};
+
+const fibers fiber_states[] = {
+    {"BeforeAnyFiber", ""},
+    {"AfterFibers", "[1].zip([2]); [1].each.next; Fiber.current; Fiber.new { Fiber.yield }.resume"},
+};
+
 void PrintTo(const reject_case& c, std::ostream* os) {
     *os << c.name;
 }
 
-// What this interpreter must give, and why when it is not CRuby's text.
-std::pair<std::string, std::string> expected(const reject_case& c) {
-    for (const difference& d : c.differences) {
-        if (holds(d.when)) return {d.result, d.why};
-    }
-    return {c.cruby, "as CRuby"};
+void PrintTo(const fibers& f, std::ostream* os) {
+    *os << f.name;
 }
 
-// The snippet's value as inspect gives it, or "raised <Class>".
-std::string evaluate(const char* ruby) {
-    const state_ptr state{mrb_open()};
-    if (!state) return "no state";
-    mrb_state* mrb = state.get();
-    const std::string text = std::string("(begin\n") + ruby + "\nend).inspect";
-    const mrb_value value = mrb_load_string(mrb, text.c_str());
-    if (mrb->exc != nullptr) {
-        const char* name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
-        mrb->exc = nullptr;
-        return std::string("raised ") + name;
-    }
-    if (!mrb_string_p(value)) return "inspect gave no String";
-    return std::string(RSTRING_PTR(value), static_cast<std::size_t>(RSTRING_LEN(value)));
-}
+using reject_row = std::tuple<reject_case, fibers>;
 
-class ArrayReject : public testing::TestWithParam<reject_case> {};
+class ArrayReject : public testing::TestWithParam<reject_row> {};
 
 TEST_P(ArrayReject, GivesRubysResult) {
-    const reject_case& c = GetParam();
-    const auto [result, why] = expected(c);
-    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
+    const auto& [c, state] = GetParam();
+    const auto [result, why] = expected(c.cruby, c.differences);
+    EXPECT_EQ(evaluate(c.ruby, state.prelude), result) << c.ruby << "\n(" << why << ")";
 }
 
 // break, next, return and raise from the block; no block; fibers; the
 // receiver changed, cleared or collected around during the pass;
-// subclasses, frozen receivers, lambdas, &:sym and Method objects.
+// subclasses, frozen receivers, lambdas, &:sym and Method objects; what
+// Ruby code can see of the pass and of the gem.
 const reject_case cases[] = {
     {"keeps_elements_whose_block_is_false_or_nil",
      "[1, nil, false, 0, \"\", [], :a].reject { |x| x }",
@@ -256,6 +225,61 @@ const reject_case cases[] = {
     {"argument_is_refused",
      "begin; [1].reject(1) { false }; rescue ArgumentError => e; e.class; end",
      "ArgumentError"},
+    {"lambda_returning_from_an_inner_block",
+     "[1, 2, 3, 4].reject(&->(x) { [0].each { return x > 2 }; :no })",
+     "[1, 2]"},
+    {"lambda_returning_from_two_blocks_deep",
+     "[1, 2, 3, 4].reject(&->(x) { [0].each { [0].each { return x > 2 } }; :no })",
+     "[1, 2]"},
+    {"lambda_returning_from_a_proc_it_calls",
+     "[1, 2, 3, 4].reject(&->(x) { pr = proc { return x > 2 }; pr.call; :no })",
+     "[1, 2]"},
+    {"lambda_returning_from_a_block_it_yields_to",
+     "def yielder; yield; :yielder_fell_through; end; [1, 2, 3, 4].reject(&->(x) { yielder { return x > 2 }; :no })",
+     "[1, 2]"},
+    {"lambda_returning_from_a_block_called_from_c",
+     "[1, 2, 3, 4].reject(&->(x) { 0.instance_exec { return x > 2 }; :no })",
+     "[1, 2]"},
+    {"lambda_returning_through_an_ensure",
+     "log = []; r = [1, 2, 3].reject(&->(x) { [0].each { begin; return x == 2; ensure; log << x; end }; :no }); [r, log]",
+     "[[1, 3], [1, 2, 3]]"},
+    {"lambda_with_locals_returning_from_an_inner_block",
+     "[1, 2, 3, 4].reject(&->(x) { s = \"a\" * x; t = [s, :sym, 1.5]; [0].each { return t[0].size > 2 }; :no })",
+     "[1, 2]"},
+    {"objectspace_finds_no_pass_object",
+     "needle = \"needle\"; r = [needle, \"b\", \"c\"].reject { |x| if x.equal?(needle); ObjectSpace.each_object(Array) { |a| a[0] = :boom if a.size == 2 && a[1].equal?(needle) && a[0].is_a?(Array) }; end; false }; r",
+     "[\"needle\", \"b\", \"c\"]"},
+    {"objectspace_sees_only_the_receiver_holding_the_element",
+     "needle = \"needle\"; a = [needle, 1]; others = nil; a.reject { |x| others = 0 if x.equal?(needle); ObjectSpace.each_object(Array) { |o| others += 1 if !o.equal?(a) && o.any? { |e| e.equal?(needle) } } if x.equal?(needle); false }; others.zero?",
+     "true",
+     {{applies::enumerable_reject, "false",
+      "Enumerable#reject (stock mruby) hands each element over in an Array of its own (|*val|)"}}},
+    {"result_frozen_through_objectspace",
+     "r = nil; begin; [1, 2, 3].reject { |x| ObjectSpace.each_object(Array) { |o| o.freeze if o.empty? && !o.frozen? } if x == 2; x == 1 }; rescue FrozenError => e; r = e.class; end; r",
+     "FrozenError"},
+    {"no_method_added_to_array",
+     "[Array.instance_methods(false).select { |m| m.to_s.include?(\"reject\") }.sort, [].methods.select { |m| m.to_s.include?(\"reject\") }.uniq.sort, [].respond_to?(:__reject_in_ruby, true)]",
+     "[[:reject, :reject!], [:reject, :reject!], false]",
+     {{applies::enumerable_reject, "[[:reject!], [:reject, :reject!], false]",
+      "stock mruby: Array takes reject from Enumerable"}}},
+    {"no_method_of_the_receiver_is_called",
+     "class Loud < Array; %i[each length size [] at fetch << push concat to_enum enum_for dup slice first].each { |m| define_method(m) { |*a| raise \"called #{m}\" } }; end; l = Loud.new([1, 2, 3]); [l.reject { |x| x == 2 }, l.reject.class]",
+     "[[1, 3], Enumerator]",
+     {{applies::enumerable_reject, "raised RuntimeError",
+      "Enumerable#reject (stock mruby) calls the receiver's each"}}},
+    {"subclass_overriding_index_and_length",
+     "class Shadowed < Array; def [](i); 99; end; def length; 1; end; def size; 1; end; end; Shadowed[1, 2, 3].reject { |x| x == 2 }",
+     "[1, 3]",
+     {{applies::enumerable_reject, "[1]",
+      "Enumerable#reject (stock mruby) goes through Array#each, which calls length"}}},
+    {"array_push_redefined",
+     "class Array; alias_method :plain_shovel, :<<; alias_method :plain_push, :push; def <<(x); plain_shovel(:spy); end; def push(*x); plain_push(:spy); end; end; r = [1, 2].reject { false }; class Array; alias_method :<<, :plain_shovel; alias_method :push, :plain_push; end; r",
+     "[1, 2]",
+     {{applies::enumerable_reject, "[:spy, :spy]",
+      "Enumerable#reject (stock mruby) collects with Array#<<"}}},
+    {"user_method_of_the_old_helper_name",
+     "class Array; def __reject_in_ruby(*); :taken_over; end; end; [1, 2].reject { |x| x == 1 }",
+     "[2]"},
     {"array_has_its_own_reject",
      "Array.instance_methods(false).include?(:reject)",
      "true",
@@ -263,7 +287,12 @@ const reject_case cases[] = {
       "stock mruby: Array takes reject from Enumerable"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject, testing::ValuesIn(cases), row_name());
+std::string row_name(const testing::TestParamInfo<reject_row>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject,
+                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(fiber_states)), row_name);
 
 }  // namespace
 }  // namespace sieve::test

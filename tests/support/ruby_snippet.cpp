@@ -1,0 +1,49 @@
+#include "support/ruby_snippet.hpp"
+
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <mruby/string.h>
+#include <mruby/version.h>
+
+#include "state.hpp"
+
+namespace sieve::test {
+namespace {
+
+bool holds(applies when) {
+    switch (when) {
+    case applies::mruby_3_1:
+        return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
+    case applies::system_mruby_3_3:
+        return SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 3;
+    case applies::enumerable_reject:
+        return SIEVE_LINKS_TUNED_MRUBY == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> expected(const char* cruby, const std::vector<difference>& differences) {
+    for (const difference& d : differences) {
+        if (holds(d.when)) return {d.result, d.why};
+    }
+    return {cruby, "as CRuby"};
+}
+
+std::string evaluate(const char* ruby, const char* prelude) {
+    const state_ptr state{mrb_open()};
+    if (!state) return "no state";
+    mrb_state* mrb = state.get();
+    const std::string text = std::string(prelude) + "\n(begin\n" + ruby + "\nend).inspect";
+    const mrb_value value = mrb_load_string(mrb, text.c_str());
+    if (mrb->exc != nullptr) {
+        const char* name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
+        mrb->exc = nullptr;
+        return std::string("raised ") + name;
+    }
+    if (!mrb_string_p(value)) return "inspect gave no String";
+    return std::string(RSTRING_PTR(value), static_cast<std::size_t>(RSTRING_LEN(value)));
+}
+
+}  // namespace sieve::test

@@ -1,0 +1,32 @@
+// Ruby snippets and their results, for the tables of Ruby semantics: every
+// row gives CRuby's text; where a system library gives otherwise (an mruby
+// release's fault, or a method it lacks), the row names which and the
+// difference.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sieve::test {
+
+enum class applies {
+    mruby_3_1,          // mruby 3.1 (only ever a system library)
+    system_mruby_3_3,   // mruby 3.3 as a system library, without the project's patches
+    enumerable_reject,  // a system library, whose Array takes reject from Enumerable
+};
+
+struct difference {
+    applies when;
+    const char* result;
+    const char* why;
+};
+
+// What this interpreter must give, and why when it is not CRuby's text.
+std::pair<std::string, std::string> expected(const char* cruby, const std::vector<difference>& differences);
+
+// Evaluates `prelude` and then `ruby` in a state of their own, and gives
+// the value of `ruby` as inspect gives it, or "raised <Class>".
+std::string evaluate(const char* ruby, const char* prelude = "");
+
+}  // namespace sieve::test
