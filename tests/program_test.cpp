@@ -96,9 +96,9 @@ class ProgramOutputFault : public testing::TestWithParam<output_fault> {};
 TEST_P(ProgramOutputFault, LostLineIsAFailure) {
     const output_fault& c = GetParam();
     if (std::string(c.fault) == "write" && SIEVE_LINKS_TUNED_MRUBY == 0) {
-        GTEST_SKIP() << "the system library's print writes through stdio, whose flush "
-                        "(glibc's) retries a write(2) that takes nothing forever, and "
-                        "standard C gives the host no way to stop it";
+        GTEST_SKIP() << "the system library's print retries a write(2) that takes nothing "
+                        "forever (mruby 3's through stdio, glibc's; 4.0's in its IO gem), "
+                        "and standard C gives the host no way to stop it";
     }
     // Far longer than a run takes, so that only a hang meets it.
     const child_options options{output_to::pipe, false, std::chrono::seconds{20}};
