@@ -89,16 +89,15 @@ struct output_fault {
     const char* fault;       // what output_fault is to make fail
     const char* out;         // what the reader gets
     const char* diagnostic;  // all of stderr
+    const char* system_library_fault;  // why a system library fails it; null: none
 };
 
 class ProgramOutputFault : public testing::TestWithParam<output_fault> {};
 
 TEST_P(ProgramOutputFault, LostLineIsAFailure) {
     const output_fault& c = GetParam();
-    if (std::string(c.fault) == "write" && SIEVE_LINKS_TUNED_MRUBY == 0) {
-        GTEST_SKIP() << "the system library's print retries a write(2) that takes nothing "
-                        "forever (mruby 3's through stdio, glibc's; 4.0's in its IO gem), "
-                        "and standard C gives the host no way to stop it";
+    if (SIEVE_LINKS_TUNED_MRUBY == 0 && c.system_library_fault != nullptr) {
+        GTEST_SKIP() << c.system_library_fault;
     }
     // Far longer than a run takes, so that only a hang meets it.
     const child_options options{output_to::pipe, false, std::chrono::seconds{20}};
@@ -119,10 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The file system takes the line and loses it at close (NFS, FUSE).
         output_fault{"close_fails", "close", line.c_str(),
-                     "sieve: write error: Input/output error\n"},
+                     "sieve: write error: Input/output error\n", nullptr},
         // A device that takes nothing and reports no error: a full one.
         output_fault{"write_takes_nothing", "write", "",
-                     "sieve: write error: No space left on device\n"}),
+                     "sieve: write error: No space left on device\n",
+                     "the system library's print retries a write(2) that takes nothing "
+                     "forever (mruby 3's through stdio, glibc's; 4.0's in its IO gem), "
+                     "and standard C gives the host no way to stop it"}),
     row_name());
 #endif  // no seccomp: tests/CMakeLists.txt says so
 
