@@ -114,6 +114,14 @@ extern "C" mrb_value describe_body(mrb_state* mrb, void* data) {
     return text;
 }
 
+void report_write_error(int reason) noexcept {
+    if (reason != 0) {
+        report(diagnostic::write_error, std::strerror(reason));
+    } else {
+        report(diagnostic::write_error);
+    }
+}
+
 }  // namespace
 
 void report(std::string_view text, std::string_view reason) noexcept {
@@ -144,11 +152,14 @@ bool flush_or_report(std::FILE* out, int errno_after_run) noexcept {
     const bool flushed = std::fflush(out) == 0;
     const int reason = flushed ? errno_after_run : errno;
     if (flushed && !std::ferror(out)) return true;
-    if (reason != 0) {
-        report(diagnostic::write_error, std::strerror(reason));
-    } else {
-        report(diagnostic::write_error);
-    }
+    report_write_error(reason);
+    return false;
+}
+
+bool close_or_report(std::FILE* out) noexcept {
+    errno = 0;
+    if (std::fclose(out) == 0) return true;
+    report_write_error(errno);
     return false;
 }
 

@@ -47,6 +47,16 @@ void report_exception(mrb_state* mrb, bool rejected_by_compiler) noexcept;
 // flushes as it goes (mruby's print does) meets the failure itself, and the
 // stream keeps only its error indicator, so the reason is `errno_after_run`:
 // errno as the run left it, taken before anything else could change it.
+//
+// How stdio writes its buffer is the C library's own: glibc's and musl's
+// retry a write(2) that takes nothing and reports no error, forever, and
+// standard C gives the host no way to stop them. The tuned interpreter's
+// print writes its text itself and takes that as a full device.
 bool flush_or_report(std::FILE* out, int errno_after_run) noexcept;
+
+// Closes `out` and tells whether that went well; when it did not, reports
+// "write error" with the reason. Some file systems (NFS, FUSE, quotas)
+// report a lost write only when the descriptor is closed.
+bool close_or_report(std::FILE* out) noexcept;
 
 }  // namespace sieve

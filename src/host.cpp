@@ -75,4 +75,9 @@ int run(state_ptr state, const char* script) noexcept {
     return script_ran && output_reached ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
+int close_output(int status) noexcept {
+    if (status != EXIT_SUCCESS) return status;
+    return close_or_report(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 }  // namespace sieve

@@ -14,4 +14,12 @@ namespace sieve {
 // EXIT_FAILURE otherwise.
 int run(state_ptr state, const char* script) noexcept;
 
+// What a program does with the status of a run before it exits: after a
+// run that succeeded, closes standard output, and reports a failure to
+// close it (one line, as above) and returns EXIT_FAILURE; otherwise returns
+// `status`, the run having reported its failure already. Apart from run, so
+// that a caller can run a script and keep its standard output (the tests
+// that capture it in their own process).
+int close_output(int status) noexcept;
+
 }  // namespace sieve

@@ -3,5 +3,5 @@
 
 // Arguments, input and environment are deliberately not read.
 int main() {
-    return sieve::run(sieve::open_state(), sieve::script);
+    return sieve::close_output(sieve::run(sieve::open_state(), sieve::script));
 }

@@ -90,7 +90,9 @@ class Host : public testing::TestWithParam<host_case> {};
 
 TEST_P(Host, ExitStatusOutputAndOneDiagnosticInOneWrite) {
     const host_case& c = GetParam();
-    const outcome result = run_in_child([&] { return sieve::run(c.open(), c.text); });
+    // The sequence of main, which closes standard output after a good run.
+    const outcome result =
+        run_in_child([&] { return sieve::close_output(sieve::run(c.open(), c.text)); });
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
     EXPECT_EQ(result.out, c.out);
     if (c.diagnostic == nullptr) {

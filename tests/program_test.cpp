@@ -1,4 +1,5 @@
 // The built program, run as a user would run it.
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "support/child_process.hpp"
 #include "support/oracle.hpp"
+#include "support/output_fault.h"
 #include "support/row_name.hpp"
 
 namespace sieve::test {
@@ -78,6 +80,53 @@ INSTANTIATE_TEST_SUITE_P(
         broken_output{"full_device", output_to::full_device, full_device_diagnostic},
         broken_output{"closed", output_to::closed, closed_diagnostic}),
     row_name());
+
+#ifdef SIEVE_OUTPUT_FAULT_PATH
+// Faults of standard output that no device at hand shows, made by a seccomp
+// filter (support/output_fault.c) around the program; Linux only.
+struct output_fault {
+    const char* name;
+    const char* fault;       // what output_fault is to make fail
+    const char* out;         // what the reader gets
+    const char* diagnostic;  // all of stderr
+    const char* system_library_fault;  // why a system library fails it; null: none
+};
+
+class ProgramOutputFault : public testing::TestWithParam<output_fault> {};
+
+TEST_P(ProgramOutputFault, LostLineIsAFailure) {
+    const output_fault& c = GetParam();
+    if (SIEVE_LINKS_TUNED_MRUBY == 0 && c.system_library_fault != nullptr) {
+        GTEST_SKIP() << c.system_library_fault;
+    }
+    // Far longer than a run takes, so that only a hang meets it.
+    const child_options options{output_to::pipe, false, std::chrono::seconds{20}};
+    const outcome result =
+        run_program(SIEVE_OUTPUT_FAULT_PATH, {"output_fault", c.fault, program}, plain_env, options);
+    ASSERT_FALSE(result.timed_out) << "still running at the time limit";
+    ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
+    if (result.exit_code == SIEVE_OUTPUT_FAULT_UNAVAILABLE) GTEST_SKIP() << result.err;
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic}) << "one line, one write";
+}
+
+const std::string line = expected_line();
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramOutputFault,
+    testing::Values(
+        // The file system takes the line and loses it at close (NFS, FUSE).
+        output_fault{"close_fails", "close", line.c_str(),
+                     "sieve: write error: Input/output error\n", nullptr},
+        // A device that takes nothing and reports no error: a full one.
+        output_fault{"write_takes_nothing", "write", "",
+                     "sieve: write error: No space left on device\n",
+                     "the system library's print retries a write(2) that takes nothing "
+                     "forever (mruby 3's through stdio, glibc's; 4.0's in its IO gem), "
+                     "and standard C gives the host no way to stop it"}),
+    row_name());
+#endif  // no seccomp: tests/CMakeLists.txt says so
 
 // As for any filter: `sieve | head -c0` ends sieve quietly.
 TEST(Program, ReaderGoneEndsItBySigpipe) {

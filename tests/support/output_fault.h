@@ -1,0 +1,9 @@
+/* What support/output_fault.c and the tests that run it share. */
+#ifndef SIEVE_TEST_OUTPUT_FAULT_H
+#define SIEVE_TEST_OUTPUT_FAULT_H
+
+/* Its exit status when the fault cannot be made here (no seccomp, or an
+ * emulator that refuses it); it has said why on stderr. */
+#define SIEVE_OUTPUT_FAULT_UNAVAILABLE 77
+
+#endif
