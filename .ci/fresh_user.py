@@ -2,7 +2,7 @@
 """The README's two commands as a user first takes them on a fresh minimal
 Debian 13: not root but with sudo, umask 077, clang as the compiler from a
 bare install (clang and sudo alone, without their recommends), in a checkout
-whose path holds a blank, a `$` and a quote. scripts/run must print the line
+whose path holds a blank, a `$` and single quotes. scripts/run must print the line
 alone with the tuned mruby (configuring warns of nothing: no fallback);
 `sudo cmake --install build` must install a sieve that runs, and leave the
 build directory usable to the user; then scripts/test must pass, the
@@ -22,7 +22,8 @@ import fresh_debian
 
 SUITE = "trixie"
 USER = "dev"
-CHECKOUT = f'/home/{USER}/sieve $HOME "quoted"'
+# (A double quote would stop CMake's own checks in a build directory inside.)
+CHECKOUT = f"/home/{USER}/sieve $HOME 'quoted'"
 USER_ENV = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
 
 
