@@ -287,7 +287,7 @@ add_custom_command(
   OUTPUT "${_tuned_library}" "${_tuned_defines}"
   COMMAND ${CMAKE_COMMAND} -E env ${SIEVE_MRUBY_BUILD_ENV}
     "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned"
-    "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
+    "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
   DEPENDS
     "${_tuned_dir}/settings.txt"
     "${_tuned_scripts}/build_config.rb"
