@@ -21,10 +21,16 @@ import time
 import fresh_debian
 
 SUITE = "trixie"
+STEP = f"{SUITE}-user"  # its name for ci.py
 USER = "dev"
 # (A double quote would stop CMake's own checks in a build directory inside.)
 CHECKOUT = f"/home/{USER}/sieve $HOME 'quoted'"
 USER_ENV = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
+
+
+def describe():
+    return ("clang and sudo alone, umask 077, a checkout path with $ and quotes: "
+            "CC=clang CXX=clang++ scripts/run, sudo cmake --install build, scripts/test")
 
 
 class UserChroot(fresh_debian.Chroot):
