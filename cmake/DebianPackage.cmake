@@ -83,10 +83,13 @@ endif()
 set(CPACK_SOURCE_GENERATOR TGZ)
 # The values as they are, whatever the build path holds.
 set(CPACK_VERBATIM_VARIABLES ON)
-set(CPACK_SOURCE_IGNORE_FILES "")
-foreach(_sieve_path IN ITEMS "${PROJECT_SOURCE_DIR}/.git" "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}")
-  string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" _sieve_path "${_sieve_path}")
-  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${_sieve_path}")
+# Paths as regular expressions: their special characters escaped.
+foreach(_sieve_dir IN ITEMS PROJECT_SOURCE_DIR PROJECT_BINARY_DIR)
+  string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" _sieve_${_sieve_dir} "${${_sieve_dir}}")
 endforeach()
+set(CPACK_SOURCE_IGNORE_FILES
+  "^${_sieve_PROJECT_SOURCE_DIR}/\\.git(/|$)"
+  "^${_sieve_PROJECT_SOURCE_DIR}/build[^/]*/"
+  "^${_sieve_PROJECT_BINARY_DIR}/")
 
 include(CPack)
