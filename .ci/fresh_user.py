@@ -2,7 +2,8 @@
 """The README's two commands as a user first takes them on a fresh minimal
 Debian 13: not root but with sudo, umask 077, clang as the compiler from a
 bare install (clang and sudo alone, without their recommends), in a checkout
-whose path holds a blank, a `$` and single quotes. scripts/run must print the line
+whose path holds a blank, a `$`, single quotes and a non-ASCII letter,
+with no locale set. scripts/run must print the line
 alone with the tuned mruby (configuring warns of nothing: no fallback);
 `sudo cmake --install build` must install a sieve that runs, and leave the
 build directory usable to the user; then scripts/test must pass, the
@@ -24,7 +25,7 @@ SUITE = "trixie"
 STEP = f"{SUITE}-user"  # its name for ci.py
 USER = "dev"
 # (A double quote would stop CMake's own checks in a build directory inside.)
-CHECKOUT = f"/home/{USER}/sieve $HOME 'quoted'"
+CHECKOUT = f"/home/{USER}/sieve $HOME 'quoted' é"
 USER_ENV = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
 
 
