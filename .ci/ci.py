@@ -5,10 +5,12 @@ back: the README's test command on the default build (g++) and under
 clang++ (tuned, within CLANG_MAX_RATIO of g++'s instructions, and the
 system library); AddressSanitizer with UBSan and LeakSanitizer; mruby's GC
 stress; mruby's own test suite; the default generator (Unix Makefiles) with
-a parallel build; Ninja Multi-Config with an install; two builds at
-different paths, byte for byte. Then fresh minimal installations of Debian
-(fresh_debian.py), whose base systems are made once per run, in the
-background while this machine's builds keep the processors busy.
+a parallel build, then scripts/run in the same directory; Ninja Multi-Config
+with an install; two builds at different paths, byte for byte. Then fresh
+minimal installations of Debian (fresh_debian.py, and fresh_user.py for a
+user with sudo, umask 077 and clang in a copy of Debian 13's), whose base
+systems are made once per run, in the background while this machine's
+builds keep the processors busy.
 
 Every step runs, whatever became of the others, and prints its time; the
 failed ones are listed at the end, and the run fails if one did.
@@ -23,6 +25,7 @@ import sys
 import time
 
 import fresh_debian
+import fresh_user
 
 REPO = fresh_debian.REPO
 BUILDS = REPO / "build/ci"
@@ -193,12 +196,16 @@ def mruby_selftest():
 
 
 def unix_makefiles():
-    """the default generator (Unix Makefiles), a parallel build"""
+    """the default generator (Unix Makefiles), a parallel build, then scripts/run in it"""
     build = BUILDS / "makefiles"
     env = {**GCC, "CMAKE_GENERATOR": None}  # CMake's own default
     configure(build, *STRICT, *TUNED_ONLY, env=env)
     run(["cmake", "--build", build, "-j"])
     check_prints_the_line(build / "sieve", build)
+    # The by-hand build's directory is scripts/run's too.
+    printed = output_of([REPO / "scripts/run"], env={"BUILD_DIR": str(build)}).stdout
+    if printed != the_line(build):
+        raise StepFailed(f"scripts/run in {build} printed {printed[:200]!r}")
 
 
 def ninja_multi_config():
@@ -231,6 +238,15 @@ def reproducible():
         debs.append(found[0])
     run(["cmp", builds[0] / "sieve", builds[1] / "sieve"])
     run(["cmp", *debs])
+
+
+def fresh_user_step(base):
+    def step():
+        failed = fresh_user.walk(base.wait())
+        if failed:
+            raise StepFailed("; ".join(failed))
+    step.__doc__ = f"fresh Debian {fresh_user.SUITE} as a user: {fresh_user.describe()}"
+    return step
 
 
 def fresh_debian_step(base):
@@ -268,14 +284,16 @@ def main(argv):
     """ci.py [STEP...]: the steps named (functions above, or suites of
     fresh_debian.SUITES), or all of them."""
     wanted = set(argv[1:])
-    known = {step.__name__ for step in STEPS} | set(fresh_debian.SUITES)
+    known = {step.__name__ for step in STEPS} | set(fresh_debian.SUITES) | {fresh_user.STEP}
     if wanted - known:
         sys.exit(f"usage: {argv[0]} [STEP...], each of: {' '.join(sorted(known))}")
     if os.geteuid() != 0:
         sys.exit(f"{argv[0]}: CI runs as root (debootstrap, chroot)")
     began = time.monotonic()
     run([REPO / "scripts/debian-packages", *CI_PACKAGES])
-    suites = [suite for suite in fresh_debian.SUITES if not wanted or suite in wanted]
+    as_user = not wanted or fresh_user.STEP in wanted
+    suites = [suite for suite in fresh_debian.SUITES if not wanted or suite in wanted
+              or (as_user and suite == fresh_user.SUITE)]
     work = BUILDS / "fresh"
     bases = []
     results = []
@@ -286,7 +304,11 @@ def main(argv):
         for step in [step for step in STEPS if not wanted or step.__name__ in wanted]:
             timed(step, results)
         for base in bases:
-            timed(fresh_debian_step(base), results)
+            # In a copy of the base system, before the suite's own steps.
+            if as_user and base.suite == fresh_user.SUITE:
+                timed(fresh_user_step(base), results)
+            if not wanted or base.suite in wanted:
+                timed(fresh_debian_step(base), results)
     finally:
         # The run ends only once the debootstraps it started have.
         for base in bases:

@@ -148,12 +148,12 @@ class Chroot(contextlib.AbstractContextManager):
             return
         remove_tree(self.root)
 
-    def run(self, command, stdout=None):
-        """Runs COMMAND (a list) in the clone; its output goes to standard
-        error and is returned, except standard output when STDOUT (a path
-        on this side) is given. Returns (status, output)."""
+    def run(self, command, stdout=None, cwd=INSIDE):
+        """Runs COMMAND (a list) in the clone (or CWD); its output goes to
+        standard error and is returned, except standard output when STDOUT
+        (a path on this side) is given. Returns (status, output)."""
         argv = ["chroot", str(self.root), "/usr/bin/env", "-i", *CLEAN_ENV,
-                "/bin/sh", "-c", 'cd "$0" && exec "$@"', INSIDE, *command]
+                "/bin/sh", "-c", 'cd "$0" && exec "$@"', cwd, *command]
         with contextlib.ExitStack() as stack:
             out = stack.enter_context(open(stdout, "wb")) if stdout else subprocess.PIPE
             process = stack.enter_context(subprocess.Popen(

@@ -39,9 +39,21 @@ if(DPKG_PARSECHANGELOG_EXECUTABLE)
     OUTPUT_VARIABLE _sieve_release_time OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
   # A SOURCE_DATE_EPOCH that the one running cpack sets comes first.
+  # cpack reads the names of the files it packs in the locale's encoding:
+  # without a UTF-8 one (a minimal root shell has no locale), it cannot
+  # read a build path that is not ASCII.
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} @_sieve_release_time@)
+endif()
+set(_sieve_ctype "$ENV{LC_ALL}")
+foreach(_sieve_variable IN ITEMS LC_CTYPE LANG)
+  if(_sieve_ctype STREQUAL "")
+    set(_sieve_ctype "$ENV{${_sieve_variable}}")
+  endif()
+endforeach()
+if(NOT _sieve_ctype MATCHES "[Uu][Tt][Ff]-?8")
+  set(ENV{LC_ALL} C.UTF-8)
 endif()
 ]])
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
@@ -53,5 +65,31 @@ if(SIEVE_MRUBY_KIND STREQUAL "tuned" AND NOT SIEVE_MRUBY_PIE)
   install(FILES "${PROJECT_SOURCE_DIR}/package/lintian-overrides"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME sieve)
 endif()
+
+# The .deb's own members, written again with modes of their own
+# (DebianPackageMembers.cmake).
+set(CPACK_SIEVE_AR "${CMAKE_AR}")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianPackageMembers.cmake")
+
+# `--target package` makes the Debian package alone (elsewhere a tarball),
+# and `--target package_source` a tarball of the sources, without the
+# repository and any build directory inside the checkout (.gitignore's
+# build*/ and this one).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+set(CPACK_SOURCE_GENERATOR TGZ)
+# The values as they are, whatever the build path holds.
+set(CPACK_VERBATIM_VARIABLES ON)
+# Paths as regular expressions: their special characters escaped.
+foreach(_sieve_dir IN ITEMS PROJECT_SOURCE_DIR PROJECT_BINARY_DIR)
+  string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" _sieve_${_sieve_dir} "${${_sieve_dir}}")
+endforeach()
+set(CPACK_SOURCE_IGNORE_FILES
+  "^${_sieve_PROJECT_SOURCE_DIR}/\\.git(/|$)"
+  "^${_sieve_PROJECT_SOURCE_DIR}/build[^/]*/"
+  "^${_sieve_PROJECT_BINARY_DIR}/")
 
 include(CPack)

@@ -61,7 +61,7 @@ if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
   string(REGEX MATCH "^[0-9]+" _tuned_llvm "${CMAKE_C_COMPILER_VERSION}")
   file(REAL_PATH "${CMAKE_C_COMPILER}" _tuned_clang)
   get_filename_component(_tuned_clang_dir "${_tuned_clang}" DIRECTORY)
-  set(_tuned_llvm_tools llvm-ar)
+  set(_tuned_llvm_tools llvm-ar llvm-ranlib)
   if(SIEVE_MRUBY_PGO)
     list(APPEND _tuned_llvm_tools llvm-profdata)
   endif()
@@ -78,13 +78,36 @@ if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
     endif()
   endforeach()
   if(_tuned_llvm_missing)
-    list(JOIN _tuned_llvm_missing " and " _missing)
+    list(POP_BACK _tuned_llvm_missing _last)
+    list(JOIN _tuned_llvm_missing ", " _missing)
+    string(REGEX REPLACE "(.+)" "\\1 and " _missing "${_missing}")
+    string(APPEND _missing "${_last}")
     _tuned_mruby_unavailable("the tuned mruby built with Clang ${_tuned_llvm} needs ${_missing} of \
 LLVM ${_tuned_llvm} (Debian: apt-get install llvm-${_tuned_llvm})")
     return()
   endif()
   set(_tuned_ar "${SIEVE_LLVM_AR_EXECUTABLE}")
   set(_tuned_profdata "${SIEVE_LLVM_PROFDATA_EXECUTABLE}")
+  # The instrumented pass links clang's profile runtime, a package of its
+  # own. Checked afresh each time: a cached failure would outlive the fix.
+  if(SIEVE_MRUBY_PGO)
+    include(CheckCSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fprofile-instr-generate)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fprofile-instr-generate)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_c_source_compiles("int main(void) { return 0; }" _tuned_profile_runtime)
+    set(_tuned_profile_runtime_found ${_tuned_profile_runtime})
+    unset(_tuned_profile_runtime CACHE)
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_QUIET)
+    if(NOT _tuned_profile_runtime_found)
+      _tuned_mruby_unavailable("the tuned mruby's profile-guided build with Clang ${_tuned_llvm} \
+needs clang's profile runtime, libclang_rt.profile (Debian: apt-get install \
+libclang-rt-${_tuned_llvm}-dev; or configure with -DSIEVE_MRUBY_PGO=OFF)")
+      return()
+    endif()
+  endif()
 endif()
 
 # Each of the TOOL=PACKAGE pairs that is not on the PATH is named, with the
@@ -142,7 +165,7 @@ execute_process(
 if(NOT _tuned_fetch EQUAL 0)
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
 ${_tuned_suite}: it needs the network and a Debian mirror in this machine's apt sources \
-(then remove ${_tuned_fetched}/failed to try again)")
+(the next configure tries again)")
   return()
 endif()
 
@@ -267,7 +290,7 @@ add_custom_command(
   OUTPUT "${_tuned_library}" "${_tuned_defines}"
   COMMAND ${CMAKE_COMMAND} -E env ${SIEVE_MRUBY_BUILD_ENV}
     "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned"
-    "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_dir}/work" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
+    "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
   DEPENDS
     "${_tuned_dir}/settings.txt"
     "${_tuned_scripts}/build_config.rb"

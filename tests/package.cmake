@@ -3,7 +3,9 @@
 # reason; the package, unpacked with dpkg -x, and the tree `cmake --install`
 # makes both carry sieve, its man page of this version, NEWS as the change
 # log and package/copyright followed by mruby's own licence file, word for
-# word; the installed sieve runs.
+# word; the installed sieve runs. Both are made with umask 077, as root's
+# and packagers' often is: their modes are still 0755 and 0644, and the
+# package is byte for byte the one made with umask 022.
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
 #         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DMRUBY_LICENSE=...
@@ -13,23 +15,48 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}/root")
 
-execute_process(
-  COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${SCRATCH}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cpack failed:\n${output}")
-endif()
-file(GLOB package "${SCRATCH}/*.deb")
-list(LENGTH package count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one package in ${SCRATCH}, found: ${package}")
-endif()
+# Runs the command given after UMASK with that umask.
+function(with_umask umask)
+  execute_process(COMMAND sh -c "umask ${umask} && exec \"$@\"" sh ${ARGN}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    list(GET ARGN 0 command)
+    message(FATAL_ERROR "${command} failed (umask ${umask}):\n${output}")
+  endif()
+endfunction()
+
+# The one package in DIRECTORY, made by cpack with UMASK, in `out`.
+function(make_package out directory umask)
+  with_umask(${umask} "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${directory}")
+  file(GLOB found "${directory}/*.deb")
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one package in ${directory}, found: ${found}")
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+make_package(package "${SCRATCH}" 077)
+make_package(package_022 "${SCRATCH}/umask-022" 022)
 
 set(failures "")
 macro(fail)
   string(JOIN "" _message ${ARGN})
   string(APPEND failures "${_message}\n")
 endmacro()
+
+file(SHA256 "${package}" sum)
+file(SHA256 "${package_022}" sum_022)
+if(NOT sum STREQUAL sum_022)
+  fail("the package made with umask 077 differs from the one made with umask 022")
+endif()
+execute_process(COMMAND dpkg-deb --contents "${package}" OUTPUT_VARIABLE contents)
+string(REGEX MATCHALL "[^\n]+" contents "${contents}")
+foreach(line IN LISTS contents)
+  if(NOT line MATCHES "^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--) root/root ")
+    fail("the package holds a file or directory whose mode or owner is not Debian's: ${line}")
+  endif()
+endforeach()
 
 # Lintian, with the overrides shown: errors and warnings are failures, and
 # so is an override that no longer matches a tag (an info tag, hence
@@ -84,10 +111,12 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "${EXPECTED}\n" OR NOT err STREQUAL ""
   fail("the installed sieve exited ${status}, printed '${out}', said '${err}'")
 endif()
 
-execute_process(COMMAND "${CMAKE}" --install "${BUILD_DIR}" --prefix "${SCRATCH}/install"
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed:\n${output}")
+with_umask(077 "${CMAKE}" --install "${BUILD_DIR}" --prefix "${SCRATCH}/install")
+execute_process(COMMAND find "${SCRATCH}/install" ( -type d ! -perm 0755 ) -o
+                             ( -type f ! -perm 0644 ! -perm 0755 )
+  OUTPUT_VARIABLE modes)
+if(NOT modes STREQUAL "")
+  fail("`cmake --install` with umask 077 leaves modes other than 0755 and 0644:\n${modes}")
 endif()
 
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The README's two commands as a user first takes them on a fresh minimal
+Debian 13: not root but with sudo, umask 077, clang as the compiler from a
+bare install (clang and sudo alone, without their recommends), in a checkout
+whose path holds a blank, a `$`, single quotes and a non-ASCII letter,
+with no locale set. scripts/run must print the line
+alone with the tuned mruby (configuring warns of nothing: no fallback);
+`sudo cmake --install build` must install a sieve that runs, and leave the
+build directory usable to the user; then scripts/test must pass, the
+package test (modes under umask 077, the manifest rewritten) included.
+
+Runs in a copy of the suite's base system, which is left for other steps.
+
+    fresh_user.py WORK    (as root; makes the base system in WORK first)
+"""
+
+import pathlib
+import subprocess
+import sys
+import time
+
+import fresh_debian
+
+SUITE = "trixie"
+STEP = f"{SUITE}-user"  # its name for ci.py
+USER = "dev"
+# (A double quote would stop CMake's own checks in a build directory inside.)
+CHECKOUT = f"/home/{USER}/sieve $HOME 'quoted' é"
+USER_ENV = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
+
+
+def describe():
+    return ("clang and sudo alone, umask 077, a checkout path with $ and quotes: "
+            "CC=clang CXX=clang++ scripts/run, sudo cmake --install build, scripts/test")
+
+
+class UserChroot(fresh_debian.Chroot):
+    """Runs commands as USER, with umask 077, in the checkout."""
+
+    def run(self, command, stdout=None, cwd=CHECKOUT):
+        wrapped = ["setpriv", f"--reuid={USER}", f"--regid={USER}", "--init-groups",
+                   "env", *USER_ENV, "/bin/sh", "-c", 'umask 077 && exec "$@"', "sh", *command]
+        return super().run(wrapped, stdout, cwd=cwd)
+
+
+def walk(base):
+    """The steps in a copy of the base system at BASE. Returns the names of
+    the steps that failed."""
+    root = base.with_name(f"{base.name}-user")
+    fresh_debian.remove_tree(root)
+    subprocess.run(["cp", "-a", str(base), str(root)], check=True)
+    resolv = root / "etc/resolv.conf"
+    resolv.unlink(missing_ok=True)
+    subprocess.run(["cp", "/etc/resolv.conf", str(resolv)], check=True)
+    clone = root / CHECKOUT.lstrip("/")
+    build = clone / "build"
+    failed = []
+
+    def step(name, *checks):
+        began = time.monotonic()
+        fresh_debian.say(f"{SUITE} as {USER}", name)
+        why = None
+        for run in checks:
+            why = run()
+            if why:
+                break
+        outcome = f"FAILED, {why}" if why else "done"
+        fresh_debian.say(f"{SUITE} as {USER}", f"{name}: {outcome} in {time.monotonic() - began:.0f} s")
+        if why:
+            failed.append(f"{name}: {why}")
+        return not why
+
+    def tuned():
+        library = build / "mruby-3.3/out/lib/libmruby.a"
+        return None if library.is_file() else f"no tuned mruby ({library.name} not built)"
+
+    with UserChroot(root) as chroot:
+        def as_root(*command):
+            status, _ = fresh_debian.Chroot.run(chroot, list(command), cwd="/")
+            return f"status {status} from {' '.join(command)}" if status else None
+
+        if not step("bare install: clang and sudo, a user with sudo",
+                    lambda: as_root("apt-get", "update", "-qq"),
+                    lambda: as_root("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install",
+                                    "-y", "-qq", "--no-install-recommends", "clang", "sudo"),
+                    lambda: as_root("useradd", "--create-home", USER),
+                    lambda: as_root("sh", "-c", f"echo '{USER} ALL=(ALL) NOPASSWD: ALL' "
+                                    f">/etc/sudoers.d/{USER}"),
+                    lambda: subprocess.run(["git", "clone", "--quiet", "--no-hardlinks",
+                                            str(fresh_debian.REPO), str(clone)]).returncode and
+                    "git clone failed",
+                    lambda: as_root("chown", "-R", f"{USER}:{USER}", f"/home/{USER}")):
+            return failed
+        output = root / "home" / USER
+        step("CC=clang CXX=clang++ scripts/run",
+             lambda: fresh_debian.check(chroot, ["env", "CC=clang", "CXX=clang++", "scripts/run"],
+                                        stdout=output / "line.txt"),
+             lambda: fresh_debian.prints_the_line(output / "line.txt", build / "sieve-line.txt"),
+             tuned)
+        step("sudo cmake --install build",
+             lambda: fresh_debian.check(chroot, ["sudo", "cmake", "--install", "build"]),
+             lambda: fresh_debian.check(chroot, ["/usr/local/bin/sieve"],
+                                        stdout=output / "installed.txt"),
+             lambda: fresh_debian.prints_the_line(output / "installed.txt",
+                                                  build / "sieve-line.txt"))
+        step("scripts/test", lambda: fresh_debian.check(chroot, ["scripts/test"]))
+    return failed
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.exit(f"usage: {argv[0]} WORK")
+    work = pathlib.Path(argv[1]).resolve()
+    mirror = subprocess.run([str(fresh_debian.REPO / "scripts/debian-mirror")], capture_output=True,
+                            text=True, check=True).stdout.split()[0]
+    base = fresh_debian.BaseSystem(SUITE, work, mirror).wait()
+    failed = walk(base)
+    fresh_debian.remove_tree(base)
+    for name in failed:
+        fresh_debian.say(f"{SUITE} as {USER}", f"FAILED: {name}")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
