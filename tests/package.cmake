@@ -3,11 +3,12 @@
 # reason; the package, unpacked with dpkg -x, and the tree `cmake --install`
 # makes both carry sieve, its man page of this version, NEWS as the change
 # log and package/copyright followed by mruby's own licence file, word for
-# word; the installed sieve runs.
+# word; the package is of ARCH (this machine's when empty) and depends on
+# the C library; the installed sieve runs (under EMULATOR, when given).
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
 #         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DMRUBY_LICENSE=...
-#         -P package.cmake
+#         [-DARCH=...] [-DEMULATOR=...] -P package.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -72,13 +73,23 @@ if(EXISTS "${overrides}")
   endforeach()
 endif()
 
+if(NOT ARCH)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ARCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+execute_process(COMMAND dpkg-deb --field "${package}" Architecture OUTPUT_VARIABLE arch
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT arch STREQUAL ARCH)
+  fail("the package should be of architecture ${ARCH}, it says Architecture: '${arch}'")
+endif()
 execute_process(COMMAND dpkg-deb --field "${package}" Depends OUTPUT_VARIABLE depends)
-if(NOT depends MATCHES "^libc6 ")
+# A cross build's C library names its architecture (libc6:arm64).
+if(NOT depends MATCHES "^libc6(:${ARCH})? ")
   fail("the package should depend on the C library (dpkg-shlibdeps and file), "
     "it says Depends: '${depends}'")
 endif()
 
-execute_process(COMMAND "${SCRATCH}/root/usr/bin/sieve"
+execute_process(COMMAND ${EMULATOR} "${SCRATCH}/root/usr/bin/sieve"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "${EXPECTED}\n" OR NOT err STREQUAL "")
   fail("the installed sieve exited ${status}, printed '${out}', said '${err}'")
