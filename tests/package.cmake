@@ -3,8 +3,8 @@
 # reason; the package, unpacked with dpkg -x, and the tree `cmake --install`
 # makes both carry sieve, its man page of this version, NEWS as the change
 # log and package/copyright followed by mruby's own licence file, word for
-# word; the package is of ARCH (this machine's when empty) and depends on
-# the C library; the installed sieve runs (under EMULATOR, when given).
+# word; the control file names sieve, VERSION and ARCH (this machine's when
+# empty) and depends on the C library; the installed sieve runs (under EMULATOR, when given).
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
 #         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DMRUBY_LICENSE=...
@@ -77,11 +77,16 @@ if(NOT ARCH)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ARCH
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
-execute_process(COMMAND dpkg-deb --field "${package}" Architecture OUTPUT_VARIABLE arch
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT arch STREQUAL ARCH)
-  fail("the package should be of architecture ${ARCH}, it says Architecture: '${arch}'")
-endif()
+foreach(field_value IN ITEMS "Package=sieve" "Version=${VERSION}" "Architecture=${ARCH}")
+  string(REPLACE "=" ";" field_value "${field_value}")
+  list(GET field_value 0 field)
+  list(GET field_value 1 expected)
+  execute_process(COMMAND dpkg-deb --field "${package}" ${field} OUTPUT_VARIABLE value
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT value STREQUAL expected)
+    fail("the package should say ${field}: ${expected}, it says '${value}'")
+  endif()
+endforeach()
 execute_process(COMMAND dpkg-deb --field "${package}" Depends OUTPUT_VARIABLE depends)
 # A cross build's C library names its architecture (libc6:arm64).
 if(NOT depends MATCHES "^libc6(:${ARCH})? ")
