@@ -4,13 +4,16 @@ On this machine, with warnings as errors and the tuned mruby never falling
 back: the README's test command on the default build (g++) and under
 clang++ (tuned, within CLANG_MAX_RATIO of g++'s instructions, and the
 system library); AddressSanitizer with UBSan and LeakSanitizer; mruby's GC
-stress; mruby's own test suite; the default generator (Unix Makefiles) with
-a parallel build, then scripts/run in the same directory; Ninja Multi-Config
-with an install; two builds at different paths, byte for byte. Then fresh
-minimal installations of Debian (fresh_debian.py, and fresh_user.py for a
-user with sudo, umask 077 and clang in a copy of Debian 13's), whose base
-systems are made once per run, in the background while this machine's
-builds keep the processors busy.
+stress; mruby's own test suite; arm64 and armhf, cross-built and tested
+under qemu-user (arm64: its whole suite, mruby's own, and within
+ARM64_MAX_RATIO of g++'s amd64 instructions; armhf: less the allocation
+sweeps); the default generator (Unix Makefiles) with a parallel build, then
+scripts/run in the same directory; Ninja Multi-Config with an install; two
+builds at different paths, byte for byte. Then fresh minimal installations
+of Debian (fresh_debian.py, and fresh_user.py for a user with sudo, umask
+077 and clang in a copy of Debian 13's), whose base systems are made once
+per run, in the background while this machine's builds keep the processors
+busy.
 
 Every step runs, whatever became of the others, and prints its time; the
 failed ones are listed at the end, and the run fails if one did.
@@ -38,6 +41,15 @@ CLANG = {"CC": "clang", "CXX": "clang++"}
 # build comes out just above it (the step prints the figure), so the bound
 # guards against anything worse.
 CLANG_MAX_RATIO = 1.20
+# Cross builds, tested under qemu-user. The tuned arm64 build may take at most
+# this many times the instructions of g++'s amd64 build: qemu counts the
+# guest's, one instruction per translation block, within a fraction of a per
+# cent of callgrind where both can count (0.96 when this was set).
+ARM64 = REPO / "cmake/toolchains/aarch64-linux-gnu.cmake"
+ARMHF = REPO / "cmake/toolchains/arm-linux-gnueabihf.cmake"
+ARM64_MAX_RATIO = 1.0
+# armhf leaves out the allocation sweeps, which amd64 and arm64 run.
+ALLOCATION_SWEEPS = r"^Modes/AllocationFailure\."
 GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # The GoogleTest suites run under GC stress: the host's failure table, the
 # reject tables, Integer#%'s and the sieve's own tests.
@@ -110,8 +122,14 @@ def the_line(build):
     return (build / "sieve-line.txt").read_bytes()
 
 
+def emulator(build):
+    """A cross build's emulator (its words), as CMake wrote it; none natively."""
+    words = build / "sieve-emulator.txt"
+    return words.read_text().splitlines() if words.exists() else []
+
+
 def check_prints_the_line(program, build):
-    printed = output_of([program]).stdout
+    printed = output_of([*emulator(build), program]).stdout
     if printed != the_line(build):
         raise StepFailed(f"{program} printed {printed[:200]!r}, not {the_line(build)!r}")
 
@@ -127,6 +145,36 @@ def instructions(build):
     if not found:
         raise StepFailed(f"no instruction count from callgrind: {counted.stderr[-500:]!r}")
     return int(found.group(1))
+
+
+def qemu_instructions(build):
+    """qemu's count of the guest instructions of the built sieve's run: with
+    one instruction per translation block, each block logged as it runs."""
+    program = build / "sieve"
+    log_read, log_write = os.pipe()
+    command = [*emulator(build), "-singlestep", "-d", "exec,nochain", "-D", f"/dev/fd/{log_write}",
+               str(program)]
+    show(command, None)
+    with subprocess.Popen(command, stdout=subprocess.PIPE, pass_fds=[log_write]) as process:
+        os.close(log_write)
+        count = 0
+        with open(log_read, "rb", buffering=0) as log:
+            while chunk := log.read(1 << 20):
+                count += chunk.count(b"\n")
+        printed = process.stdout.read()
+    if process.returncode or printed != the_line(build):
+        raise StepFailed(f"{program} under qemu exited {process.returncode}, "
+                         f"printed {printed[:200]!r}")
+    return count
+
+
+def check_cross_build(build, machine):
+    """The cross-built sieve: `file` says it is for MACHINE, and it prints
+    the line under the emulator."""
+    described = output_of(["file", "-b", build / "sieve"]).stdout.decode()
+    if machine not in described:
+        raise StepFailed(f"{build / 'sieve'} is not for {machine}: {described}")
+    check_prints_the_line(build / "sieve", build)
 
 
 # The steps, in the order they run.
@@ -188,6 +236,36 @@ def gc_stress():
     suites = "|".join(GC_STRESS_SUITES)
     run(["ctest", "--test-dir", build, "--output-on-failure", "--parallel", cpus(),
          "--no-tests=error", "-R", f"^([A-Za-z]+/)?({suites})\\."])
+
+
+def arm64():
+    """arm64, cross-built: the suite and mruby's own under qemu, against g++'s instructions"""
+    build = BUILDS / "arm64"
+    scripts_test(build, "--toolchain", ARM64, *STRICT, *TUNED_ONLY, env=GCC)
+    check_cross_build(build, "ARM aarch64")
+    run(["cmake", "--build", build, "--target", "mruby_selftest"])
+    amd64 = instructions(BUILDS / "default")
+    arm64 = qemu_instructions(build)
+    ratio = arm64 / amd64
+    print(f"instructions: amd64 g++ {amd64:,} (callgrind), arm64 {arm64:,} (qemu), {ratio:.3f}x",
+          file=sys.stderr)
+    if ratio > ARM64_MAX_RATIO:
+        raise StepFailed(f"the arm64 tuned build takes {ratio:.3f}x amd64's instructions, "
+                         f"more than {ARM64_MAX_RATIO}x")
+
+
+def armhf():
+    """armhf, cross-built: the suite under qemu, less the allocation sweeps"""
+    build = BUILDS / "armhf"
+    packages = output_of([REPO / "scripts/toolchain-packages", REPO, "--toolchain", ARMHF])
+    run([REPO / "scripts/debian-packages", *packages.stdout.decode().split(), "libgtest-dev",
+         "lintian"])
+    configure(build, "-G", "Ninja", "--toolchain", ARMHF, "-DSIEVE_BUILD_TESTS=ON", *STRICT,
+              *TUNED_ONLY, env=GCC)
+    run(["cmake", "--build", build])
+    run(["ctest", "--test-dir", build, "--output-on-failure", "--parallel", cpus(),
+         "--no-tests=error", "-E", ALLOCATION_SWEEPS])
+    check_cross_build(build, "ARM, EABI5")
 
 
 def mruby_selftest():
@@ -260,7 +338,7 @@ def fresh_debian_step(base):
 
 
 STEPS = [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress,
-         mruby_selftest, unix_makefiles, ninja_multi_config, reproducible]
+         mruby_selftest, arm64, armhf, unix_makefiles, ninja_multi_config, reproducible]
 
 
 def timed(step, results):

@@ -59,6 +59,16 @@ endif()
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
 endif()
 
+# A cross build's package is of the target's architecture (DebianTarget.cmake),
+# and dpkg-shlibdeps finds the C library it links in the cross one's directory
+# (the toolchain's): its shlibs name the target's libc6, architecture and all.
+if(SIEVE_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${SIEVE_DEBIAN_ARCH}")
+endif()
+if(SIEVE_TARGET_LIBC_DIR)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${SIEVE_TARGET_LIBC_DIR}/lib")
+endif()
+
 # A fixed-address sieve, which lintian would flag, is a choice of the build
 # (package/lintian-overrides says why); the override goes only with it.
 if(SIEVE_MRUBY_KIND STREQUAL "tuned" AND NOT SIEVE_MRUBY_PIE)

@@ -38,8 +38,14 @@ foreach(_root IN ITEMS "${MRUBY_ROOT}" "$ENV{MRUBY_ROOT}")
   endif()
 endforeach()
 
+# A cross build's mruby-config is the target's (a shell script that runs
+# here too), under CMAKE_FIND_ROOT_PATH, not this machine's.
+set(_mruby_config_mode "")
+if(CMAKE_CROSSCOMPILING)
+  set(_mruby_config_mode ONLY_CMAKE_FIND_ROOT_PATH)
+endif()
 find_program(MRUBY_CONFIG_EXECUTABLE mruby-config
-  HINTS ${_mruby_hints} PATH_SUFFIXES bin
+  HINTS ${_mruby_hints} PATH_SUFFIXES bin ${_mruby_config_mode}
   DOC "mruby-config of the mruby to build against")
 
 set(_mruby_definitions "")

@@ -255,7 +255,12 @@ list(JOIN SIEVE_HARDENING_FLAGS " " _tuned_hardening_text)
 list(JOIN SIEVE_SANITIZE_FLAGS " " _tuned_sanitize_text)
 string(STRIP "${_tuned_cflags_text} ${_tuned_hardening_text} ${_tuned_sanitize_text}"
   _tuned_cflags_text)
+# A target's own settings (cmake/toolchains/) come with the user's.
 list(JOIN SIEVE_MRUBY_DEFINES " " _tuned_defines_text)
+if(SIEVE_TARGET_MRUBY_DEFINES)
+  list(JOIN SIEVE_TARGET_MRUBY_DEFINES " " _tuned_target_defines)
+  string(STRIP "${_tuned_defines_text} ${_tuned_target_defines}" _tuned_defines_text)
+endif()
 set(_tuned_lto_flags "")
 if(SIEVE_MRUBY_LTO)
   set(_tuned_lto_flags ${_tuned_lto_flag})
@@ -267,6 +272,15 @@ foreach(_switch IN ITEMS PIE PGO)
     set(_tuned_${_switch} OFF)
   endif()
 endforeach()
+# A cross build's own settings (TunedMrubyCross.cmake).
+set(_tuned_cross_settings "")
+if(CMAKE_CROSSCOMPILING)
+  include(TunedMrubyCross)
+  if(_tuned_cross_unavailable)
+    _tuned_mruby_unavailable("${_tuned_cross_unavailable}")
+    return()
+  endif()
+endif()
 set(_tuned_settings
   "SIEVE_MRUBY_CC=${CMAKE_C_COMPILER}"
   "SIEVE_MRUBY_CXX=${CMAKE_CXX_COMPILER}"
@@ -280,7 +294,8 @@ set(_tuned_settings
   "SIEVE_MRUBY_GEM_DIR=${SIEVE_MRUBY_GEM_DIR}"
   "SIEVE_MRUBY_TRAINER=${_tuned_scripts}/trainer.cpp"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
-  "SIEVE_LINE=${SIEVE_LINE}")
+  "SIEVE_LINE=${SIEVE_LINE}"
+  ${_tuned_cross_settings})
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
 file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
@@ -299,7 +314,7 @@ add_custom_command(
     "${_tuned_fetched}/fetched"
     ${SIEVE_MRUBY_PATCHES}
     ${_tuned_trainer_sources}
-  COMMENT "Building the tuned mruby ${_tuned_revision} (PGO ${SIEVE_MRUBY_PGO}, LTO ${SIEVE_MRUBY_LTO})"
+  COMMENT "Building the tuned mruby ${_tuned_revision} (PGO ${_tuned_PGO}, LTO ${SIEVE_MRUBY_LTO})"
   USES_TERMINAL
   VERBATIM)
 add_custom_target(mruby_tuned_build DEPENDS "${_tuned_library}" "${_tuned_defines}")

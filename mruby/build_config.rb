@@ -12,13 +12,37 @@
 #                          whatever links the library; empty for none
 #   SIEVE_MRUBY_PIE        OFF: code for a fixed-address executable only
 #   SIEVE_MRUBY_GEM_DIR    the project's gem: Array's own reject
+# and for a cross build, where the library is an MRuby::CrossBuild named
+# 'target' and 'host' makes only the mrbc that compiles the gems' Ruby:
+#   SIEVE_MRUBY_BUILD_CC   the build machine's C compiler, for that mrbc
+#   SIEVE_MRUBY_TARGET_FLAGS  the target's compiler flags (clang's --target),
+#                          for compiling and linking alike
 # and, from build-tuned for one pass of a profile-guided build:
 #   SIEVE_MRUBY_PASS_FLAGS flags for compiling and linking alike
 
 # mruby would otherwise write a lock file beside this one, in the source tree.
 MRuby::Lockfile.disable
 
-MRuby::Build.new do |conf|
+SIEVE_BUILD_CC = ENV.fetch('SIEVE_MRUBY_BUILD_CC', '')
+
+# The library's build, given its settings in a block (selftest_config.rb
+# reopens it with this too).
+def sieve_library(&block)
+  SIEVE_BUILD_CC.empty? ? MRuby::Build.new('host', &block) : MRuby::CrossBuild.new('target', &block)
+end
+
+unless SIEVE_BUILD_CC.empty?
+  MRuby::Build.new('host') do |conf|
+    conf.toolchain :gcc
+    conf.cc.command = SIEVE_BUILD_CC
+    conf.linker.command = SIEVE_BUILD_CC
+    conf.build_mrbc_exec
+    conf.disable_libmruby
+    conf.disable_presym
+  end
+end
+
+sieve_library do |conf|
   conf.toolchain :gcc
 
   on = ->(name) { ENV.fetch(name, 'OFF') == 'ON' }
@@ -33,6 +57,7 @@ MRuby::Build.new do |conf|
 
   shared = ENV.fetch('SIEVE_MRUBY_PASS_FLAGS', '').split
   shared += ENV.fetch('SIEVE_MRUBY_LTO_FLAGS', '').split
+  shared += ENV.fetch('SIEVE_MRUBY_TARGET_FLAGS', '').split
   pie = on['SIEVE_MRUBY_PIE']
 
   conf.cc do |cc|

@@ -9,7 +9,17 @@
 load File.join(__dir__, 'build_config.rb')
 
 # The same build again: mruby evaluates this block in the one defined above.
-MRuby::Build.new do |conf|
+sieve_library do |conf|
+  unless SIEVE_BUILD_CC.empty?
+    # A cross compiler that also searches the build machine's headers would
+    # find its readline for mirb, which the target does not have.
+    conf.cc.header_search_paths.delete('/usr/include')
+    # mrbtest and the command-line tools run under the emulator (a list
+    # separated by semicolons, as CMake gives it).
+    emulator = ENV.fetch('SIEVE_MRUBY_EMULATOR').split(';')
+    conf.test_runner.command = emulator.first
+    conf.test_runner.flags = emulator.drop(1)
+  end
   # The debugger is left out: its gem builds the whole VM with debug hooks,
   # which would test another interpreter.
   %w[mruby-bin-mruby mruby-bin-mrbc mruby-bin-mirb mruby-bin-strip].each do |name|

@@ -3,13 +3,15 @@
 # reason; the package, unpacked with dpkg -x, and the tree `cmake --install`
 # makes both carry sieve, its man page of this version, NEWS as the change
 # log and package/copyright followed by mruby's own licence file, word for
-# word; the installed sieve runs. Both are made with umask 077, as root's
-# and packagers' often is: their modes are still 0755 and 0644, and the
-# package is byte for byte the one made with umask 022.
+# word; the control file names sieve, VERSION and ARCH (this machine's when
+# empty) and depends on the C library; the installed sieve runs (under
+# EMULATOR, when given). Both are made with umask 077, as root's and
+# packagers' often is: their modes are still 0755 and 0644, and the package
+# is byte for byte the one made with umask 022.
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
 #         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DMRUBY_LICENSE=...
-#         -P package.cmake
+#         [-DARCH=...] [-DEMULATOR=...] -P package.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -99,13 +101,28 @@ if(EXISTS "${overrides}")
   endforeach()
 endif()
 
+if(NOT ARCH)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ARCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+foreach(field_value IN ITEMS "Package=sieve" "Version=${VERSION}" "Architecture=${ARCH}")
+  string(REPLACE "=" ";" field_value "${field_value}")
+  list(GET field_value 0 field)
+  list(GET field_value 1 expected)
+  execute_process(COMMAND dpkg-deb --field "${package}" ${field} OUTPUT_VARIABLE value
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT value STREQUAL expected)
+    fail("the package should say ${field}: ${expected}, it says '${value}'")
+  endif()
+endforeach()
 execute_process(COMMAND dpkg-deb --field "${package}" Depends OUTPUT_VARIABLE depends)
-if(NOT depends MATCHES "^libc6 ")
+# A cross build's C library names its architecture (libc6:arm64).
+if(NOT depends MATCHES "^libc6(:${ARCH})? ")
   fail("the package should depend on the C library (dpkg-shlibdeps and file), "
     "it says Depends: '${depends}'")
 endif()
 
-execute_process(COMMAND "${SCRATCH}/root/usr/bin/sieve"
+execute_process(COMMAND ${EMULATOR} "${SCRATCH}/root/usr/bin/sieve"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "${EXPECTED}\n" OR NOT err STREQUAL "")
   fail("the installed sieve exited ${status}, printed '${out}', said '${err}'")

@@ -37,15 +37,20 @@ TEST_P(ProgramRun, PrintsTheLineAndSucceeds) {
 
 const std::vector<std::string> plain_env = {"PATH=/usr/bin:/bin", "LANG=C"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Invocations, ProgramRun,
-    testing::Values(
-        invocation{"plain", {"sieve"}, plain_env, {}},
-        invocation{"with_arguments", {"sieve", "--help", "-v", "20", ""}, plain_env, {}},
-        invocation{"without_environment", {"sieve"}, {}, {}},
-        invocation{"without_stdin", {"sieve"}, plain_env, {output_to::pipe, true}},
-        invocation{"without_argv0", {}, plain_env, {}}),
-    row_name());
+std::vector<invocation> invocations() {
+    std::vector<invocation> rows = {
+        {"plain", {"sieve"}, plain_env, {}},
+        {"with_arguments", {"sieve", "--help", "-v", "20", ""}, plain_env, {}},
+        {"without_environment", {"sieve"}, {}, {}},
+        {"without_stdin", {"sieve"}, plain_env, {output_to::pipe, true}},
+    };
+#ifndef SIEVE_PROGRAM_EMULATOR  // which always gives the program an argv[0]
+    rows.push_back({"without_argv0", {}, plain_env, {}});
+#endif
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Invocations, ProgramRun, testing::ValuesIn(invocations()), row_name());
 
 struct broken_output {
     const char* name;

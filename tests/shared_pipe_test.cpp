@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <mruby/version.h>
 
+#include "support/child_process.hpp"
 #include "support/oracle.hpp"
 #include "support/system_failure.hpp"
 
@@ -41,10 +42,16 @@ pid_t start(int out) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char name[] = "sieve";
-    char* argv[] = {name, nullptr};
+    static const command_line command = program_command(SIEVE_PROGRAM_PATH, {"sieve"});
+    static const std::vector<char*> argv = [] {
+        std::vector<char*> words;
+        for (const std::string& word : command.argv) words.push_back(const_cast<char*>(word.c_str()));
+        words.push_back(nullptr);
+        return words;
+    }();
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, SIEVE_PROGRAM_PATH, &actions, nullptr, argv, environ);
+    const int error =
+        posix_spawn(&pid, command.file.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         errno = error;

@@ -165,18 +165,34 @@ outcome run_in_child(const std::function<int()>& body, const child_options& opti
     return result;
 }
 
+command_line program_command(const std::string& path, const std::vector<std::string>& args) {
+#ifdef SIEVE_PROGRAM_EMULATOR
+    // qemu-user's -0 sets the program's argv[0]; without one it gives the
+    // program's path, so an empty argv cannot be passed through it.
+    const std::vector<std::string> emulator = {SIEVE_PROGRAM_EMULATOR};
+    command_line command{emulator.front(), emulator};
+    if (!args.empty()) command.argv.insert(command.argv.end(), {"-0", args.front()});
+    command.argv.push_back(path);
+    if (!args.empty()) command.argv.insert(command.argv.end(), args.begin() + 1, args.end());
+    return command;
+#else
+    return {path, args};
+#endif
+}
+
 outcome run_program(const std::string& path, const std::vector<std::string>& args,
                     const std::vector<std::string>& env, const child_options& options) {
     // Built before the fork: the child only calls execve.
+    const command_line command = program_command(path, args);
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& var : env) envp.push_back(const_cast<char*>(var.c_str()));
     envp.push_back(nullptr);
     return run_in_child(
         [&] {
-            ::execve(path.c_str(), argv.data(), envp.data());
+            ::execve(command.file.c_str(), argv.data(), envp.data());
             ::_exit(127);
             return 127;
         },

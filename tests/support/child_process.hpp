@@ -40,7 +40,17 @@ struct outcome {
 // code (the host, the interpreter) in the child.
 outcome run_in_child(const std::function<int()>& body, const child_options& options = {});
 
-// Executes `path` with `args` (argv[0] included) and the environment `env`.
+// What runs `path` with `args` (argv[0] included): the file to execute and
+// its whole argv. That is `path` itself, or in a cross build the emulator
+// the tests run under (SIEVE_PROGRAM_EMULATOR), told the program's argv[0].
+struct command_line {
+    std::string file;
+    std::vector<std::string> argv;
+};
+command_line program_command(const std::string& path, const std::vector<std::string>& args);
+
+// Executes `path` with `args` (argv[0] included) and the environment `env`,
+// through program_command.
 outcome run_program(const std::string& path, const std::vector<std::string>& args,
                     const std::vector<std::string>& env, const child_options& options = {});
 
