@@ -3,10 +3,12 @@
 the ratios against the targets, and a chart of the medians.
 
   report.py --names tuned,stock,... --hyperfine R1.json R2.json ...
-            --memory memory.txt --instructions instructions.txt [--chart out.svg]
+            --memory memory.txt --instructions instructions.txt --heap heap.txt
+            [--chart out.svg]
 
 memory.txt holds "NAME KiB" lines (one per measured run), instructions.txt
-"NAME COUNT" lines. The first name is the program every ratio is taken for.
+"NAME COUNT" lines, heap.txt "NAME BYTES" lines (massif's peak). The first
+name is the program every ratio is taken for.
 """
 import argparse
 import json
@@ -19,10 +21,13 @@ import charts  # noqa: E402
 
 # (the other program, limit, aim): tuned/other wall time must stay at or
 # below the limit; None for no aim.
-WALL_TARGETS = [("stock", 0.25, None), ("ruby", 0.30, None)]
+WALL_TARGETS = [("stock", 0.16, None), ("ruby", 0.30, None), ("luajit", 1.00, None)]
 # (the other program, limit): tuned/other instructions at or below the limit.
 INSTRUCTION_TARGETS = [("stock", 0.14)]
+# Instructions of a tuned run, in millions: (limit, aim).
+INSTRUCTION_COUNT_TARGET = (12.0, 9.6)
 MEMORY_TARGET = "stock"  # peak RSS no higher than this program's
+HEAP_TARGET_KIB = 600  # the tuned run's heap peak (massif) at most this
 
 
 def read_pairs(path):
@@ -40,6 +45,7 @@ def main():
     parser.add_argument("--hyperfine", nargs="+", required=True, help="hyperfine --export-json files, one a round")
     parser.add_argument("--memory", required=True)
     parser.add_argument("--instructions", required=True)
+    parser.add_argument("--heap", required=True)
     parser.add_argument("--chart", help="write an SVG chart of the medians")
     args = parser.parse_args()
     names = args.names.split(",")
@@ -59,14 +65,17 @@ def main():
     spread = {n: statistics.stdev(times[n]) for n in names}
     memory = {n: statistics.median(v) for n, v in read_pairs(args.memory).items()}
     instructions = {n: v[0] for n, v in read_pairs(args.instructions).items()}
+    heap = {n: v[0] / 1024 for n, v in read_pairs(args.heap).items()}
 
     print(f"{len(times[tuned])} runs each; instructions from callgrind")
     print()
-    print(f"| program | median wall | spread (σ) | ratio to {tuned} | peak RSS | instructions | ratio to {tuned} |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
+    print(f"| program | median wall | spread (σ) | ratio to {tuned} | peak RSS | heap peak "
+          f"| instructions | ratio to {tuned} |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
     for n in names:
         print(f"| {n} | {median[n] * 1e3:.2f} ms | ±{spread[n] * 1e3:.2f} ms | {median[n] / median[tuned]:.2f} "
-              f"| {memory[n]:.0f} KiB | {instructions[n] / 1e6:.2f} M | {instructions[n] / instructions[tuned]:.3f} |")
+              f"| {memory[n]:.0f} KiB | {heap[n]:.0f} KiB | {instructions[n] / 1e6:.2f} M "
+              f"| {instructions[n] / instructions[tuned]:.3f} |")
 
     print()
     print("```")
@@ -81,6 +90,9 @@ def main():
         if other in instructions:
             print(f"{tuned}/{other} instructions: {instructions[tuned] / instructions[other]:.3f} "
                   f"(target <= {limit:.2f})")
+    limit, aim = INSTRUCTION_COUNT_TARGET
+    print(f"{tuned} instructions: {instructions[tuned] / 1e6:.2f} M (target <= {limit:g} M, aim {aim:g} M)")
+    print(f"heap peak {tuned}: {heap[tuned]:.0f} KiB (target <= {HEAP_TARGET_KIB} KiB)")
     if MEMORY_TARGET in memory:
         print(f"peak RSS {tuned}/{MEMORY_TARGET}: {memory[tuned]:.0f}/{memory[MEMORY_TARGET]:.0f} KiB "
               f"(target: {tuned} no higher)")
