@@ -26,17 +26,22 @@ _sieve_install_gzipped("${_sieve_doc}/sieve.1" sieve.1 "${CMAKE_INSTALL_MANDIR}/
 _sieve_install_gzipped("${SIEVE_NEWS_FILE}" changelog "${CMAKE_INSTALL_DOCDIR}")
 
 # sieve carries mruby in its binary, and mruby's licence asks for its notice
-# to go with every copy: the copyright file is sieve's own part followed by
+# to go with every copy: the copyright file is sieve's own licence followed by
 # the licence file of the very mruby linked (SIEVE_MRUBY_LICENSE_FILE, set by
-# TunedMruby or FindMruby), word for word.
+# TunedMruby or FindMruby), word for word, each part as it stands.
 if(NOT SIEVE_MRUBY_LICENSE_FILE OR NOT EXISTS "${SIEVE_MRUBY_LICENSE_FILE}")
   message(FATAL_ERROR "sieve: the licence file of the mruby that sieve links is not known "
     "(SIEVE_MRUBY_LICENSE_FILE is '${SIEVE_MRUBY_LICENSE_FILE}'): configure with "
     "-DSIEVE_MRUBY_LICENSE_FILE=/path/to/that/mruby/LICENSE")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/package/copyright" "${SIEVE_MRUBY_LICENSE_FILE}")
-file(READ "${PROJECT_SOURCE_DIR}/package/copyright" _sieve_own_part)
-file(READ "${SIEVE_MRUBY_LICENSE_FILE}" _sieve_mruby_part)
-file(WRITE "${_sieve_doc}/copyright" "${_sieve_own_part}${_sieve_mruby_part}")
+set(SIEVE_COPYRIGHT_PARTS
+  "${PROJECT_SOURCE_DIR}/package/copyright" "${PROJECT_SOURCE_DIR}/LICENSE"
+  "${PROJECT_SOURCE_DIR}/package/copyright-mruby" "${SIEVE_MRUBY_LICENSE_FILE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SIEVE_COPYRIGHT_PARTS})
+set(_sieve_copyright "")
+foreach(part IN LISTS SIEVE_COPYRIGHT_PARTS)
+  file(READ "${part}" _sieve_part)
+  string(APPEND _sieve_copyright "${_sieve_part}")
+endforeach()
+file(WRITE "${_sieve_doc}/copyright" "${_sieve_copyright}")
 install(FILES "${_sieve_doc}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

@@ -52,7 +52,7 @@ const std::vector<std::string> memory_diagnostics = [] {
 
 enum class mode { single_request, exhausted };
 
-const char* name_of(mode m) { return m == mode::exhausted ? "exhaustion" : "single failure"; }
+const char* name_of(mode m) { return m == mode::exhausted ? "exhausted" : "single_request"; }
 
 // What a whole run asks for, and how long a run may take before it counts as
 // hung: many times as long as the whole run took (milliseconds, longer with
@@ -169,7 +169,7 @@ void sweep_every_request(const sweep_site& site, mode m, long requests,
 class AllocationFailure : public testing::TestWithParam<mode> {};
 
 std::string mode_name(const testing::TestParamInfo<mode>& p) {
-    return p.param == mode::exhausted ? "exhausted" : "single_request";
+    return name_of(p.param);
 }
 
 // In this process: mruby's allocator function, through the host's own

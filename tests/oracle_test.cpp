@@ -23,11 +23,5 @@ TEST(Oracle, SmallLimitsGiveTheDocumentedArrays) {
     EXPECT_EQ(primes_up_to(10000).size(), 1229u);
 }
 
-TEST(Oracle, InspectIsRubysArrayForm) {
-    EXPECT_EQ(inspect({}), "[]");
-    EXPECT_EQ(inspect({2}), "[2]");
-    EXPECT_EQ(inspect({2, 3, 5}), "[2, 3, 5]");
-}
-
 }  // namespace
 }  // namespace sieve::test

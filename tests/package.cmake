@@ -2,15 +2,16 @@
 # no error, no warning and no stale override, and each override states its
 # reason; the package, unpacked with dpkg -x, and the tree `cmake --install`
 # makes both carry sieve, its man page of this version, NEWS as the change
-# log and package/copyright followed by mruby's own licence file, word for
-# word; the control file names sieve, VERSION and ARCH (this machine's when
-# empty) and depends on the C library; the installed sieve runs (under
+# log and the copyright file put together from its parts (sieve's licence,
+# then mruby's own licence file), word for word; the control file names
+# sieve, VERSION and ARCH (this machine's when empty) and depends on the C
+# library; the installed sieve runs (under
 # EMULATOR, when given). Both are made with umask 077, as root's and
 # packagers' often is: their modes are still 0755 and 0644, and the package
 # is byte for byte the one made with umask 022.
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
-#         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DMRUBY_LICENSE=...
+#         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DCOPYRIGHT_PARTS=...
 #         [-DARCH=...] [-DEMULATOR=...] -P package.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -137,8 +138,11 @@ if(NOT modes STREQUAL "")
 endif()
 
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-file(READ "${source}/package/copyright" own_part)
-file(READ "${MRUBY_LICENSE}" mruby_part)
+set(expected_copyright "")
+foreach(part IN LISTS COPYRIGHT_PARTS)
+  file(READ "${part}" text)
+  string(APPEND expected_copyright "${text}")
+endforeach()
 file(READ "${source}/NEWS" news)
 
 foreach(tree IN ITEMS "${SCRATCH}/root/usr" "${SCRATCH}/install")
@@ -152,8 +156,8 @@ foreach(tree IN ITEMS "${SCRATCH}/root/usr" "${SCRATCH}/install")
   set(copyright "${tree}/share/doc/sieve/copyright")
   if(EXISTS "${copyright}")
     file(READ "${copyright}" text)
-    if(NOT text STREQUAL "${own_part}${mruby_part}")
-      fail("${copyright} is not package/copyright followed by ${MRUBY_LICENSE}")
+    if(NOT text STREQUAL expected_copyright)
+      fail("${copyright} is not its parts put together: ${COPYRIGHT_PARTS}")
     endif()
   endif()
 

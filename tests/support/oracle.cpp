@@ -17,6 +17,9 @@ std::vector<long> primes_up_to(long max) {
     return primes;
 }
 
+namespace {
+
+// The interpreter's inspect form of an Array of Integer: "[2, 3, 5]".
 std::string inspect(const std::vector<long>& numbers) {
     std::string text = "[";
     for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -25,6 +28,8 @@ std::string inspect(const std::vector<long>& numbers) {
     }
     return text + "]";
 }
+
+}  // namespace
 
 std::string expected_line() {
     const std::vector<long> primes = primes_up_to(10000);

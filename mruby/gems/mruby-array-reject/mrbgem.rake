@@ -1,7 +1,7 @@
 # mruby's gem definition (its class name is mruby's own).
 MRuby::Gem::Specification.new('mruby-array-reject') do |gem|
-  gem.license = 'none stated yet (see package/copyright)'
-  gem.authors = 'sieve developers'
+  gem.license = 'MIT'
+  gem.authors = 'the sieve authors'
   gem.summary = "Array's own reject: the elements read directly, the block run by the VM"
   # Without a block, reject makes an Enumerator itself.
   gem.add_dependency 'mruby-enumerator', core: 'mruby-enumerator'
