@@ -184,6 +184,14 @@ def default_build():
     scripts_test(BUILDS / "default", *STRICT, *TUNED_ONLY, env=GCC)
 
 
+def default_build_dir():
+    """default_build's directory, built first when a step runs without it."""
+    build = BUILDS / "default"
+    if not (build / "sieve").exists():
+        default_build()
+    return build
+
+
 def system_library_clang():
     """system library, clang++"""
     scripts_test(BUILDS / "system-clang", *STRICT, "-DSIEVE_MRUBY_TUNED=OFF", env=CLANG)
@@ -192,7 +200,7 @@ def system_library_clang():
 def tuned_clang():
     """tuned mruby, clang++, against g++'s instructions"""
     scripts_test(BUILDS / "tuned-clang", *STRICT, *TUNED_ONLY, env=CLANG)
-    gcc = instructions(BUILDS / "default")
+    gcc = instructions(default_build_dir())
     clang = instructions(BUILDS / "tuned-clang")
     ratio = clang / gcc
     print(f"instructions (callgrind): g++ {gcc:,}, clang++ {clang:,}, {ratio:.3f}x",
@@ -244,7 +252,7 @@ def arm64():
     scripts_test(build, "--toolchain", ARM64, *STRICT, *TUNED_ONLY, env=GCC)
     check_cross_build(build, "ARM aarch64")
     run(["cmake", "--build", build, "--target", "mruby_selftest"])
-    amd64 = instructions(BUILDS / "default")
+    amd64 = instructions(default_build_dir())
     arm64 = qemu_instructions(build)
     ratio = arm64 / amd64
     print(f"instructions: amd64 g++ {amd64:,} (callgrind), arm64 {arm64:,} (qemu), {ratio:.3f}x",
@@ -270,7 +278,7 @@ def armhf():
 
 def mruby_selftest():
     """mruby's own test suite, patched, with the project's gem"""
-    run(["cmake", "--build", BUILDS / "default", "--target", "mruby_selftest"])
+    run(["cmake", "--build", default_build_dir(), "--target", "mruby_selftest"])
 
 
 def unix_makefiles():
@@ -323,6 +331,7 @@ def fresh_user_step(base):
         failed = fresh_user.walk(base.wait())
         if failed:
             raise StepFailed("; ".join(failed))
+    step.__name__ = fresh_user.STEP
     step.__doc__ = f"fresh Debian {fresh_user.SUITE} as a user: {fresh_user.describe()}"
     return step
 
@@ -342,7 +351,8 @@ STEPS = [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress
 
 
 def timed(step, results):
-    name = step.__doc__
+    # As `bash .ci/run STEP` takes it, and what it walks.
+    name = f"{step.__name__} ({step.__doc__})"
     print(f"== ci: {name}", file=sys.stderr, flush=True)
     began = time.monotonic()
     why = None
