@@ -84,15 +84,17 @@ TEST_P(SieveMethod, ReturnsThePrimesUpToTheLimit) {
     EXPECT_EQ(call.primes, primes_up_to(max)) << "max = " << max;
 }
 
+std::string limit_name(const testing::TestParamInfo<long>& row) {
+    const long max = row.param;
+    return (max < 0 ? "max_minus_" : "max_") + std::to_string(max < 0 ? -max : max);
+}
+
 // Below 2, at and around squares of primes (where sifting stops), primes and
 // composites as limits, and the program's own limit.
 INSTANTIATE_TEST_SUITE_P(Limits, SieveMethod,
                          testing::Values(-7L, 0L, 1L, 2L, 3L, 4L, 8L, 9L, 10L, 24L, 25L, 26L, 48L,
                                          49L, 97L, 100L, 121L, 7919L, 10000L, 10201L),
-                         [](const testing::TestParamInfo<long>& info) {
-                             const long max = info.param;
-                             return (max < 0 ? "max_minus_" : "max_") + std::to_string(max < 0 ? -max : max);
-                         });
+                         limit_name);
 
 // One candidate more than mruby's default array length limit (2**17). The
 // tuned interpreter lifts the limit, as CRuby has none. A system library
