@@ -177,6 +177,17 @@ def check_cross_build(build, machine):
     check_prints_the_line(build / "sieve", build)
 
 
+def check_ratio(what, count, bound):
+    """A tuned build's instruction count against default_build's (g++ on
+    amd64, callgrind): at most BOUND times as many."""
+    reference = instructions(default_build_dir())
+    ratio = count / reference
+    print(f"instructions: amd64 g++ {reference:,} (callgrind), {what} {count:,}, {ratio:.3f}x",
+          file=sys.stderr)
+    if ratio > bound:
+        raise StepFailed(f"{what} takes {ratio:.3f}x g++'s amd64 instructions, more than {bound}x")
+
+
 # The steps, in the order they run.
 
 def default_build():
@@ -200,14 +211,7 @@ def system_library_clang():
 def tuned_clang():
     """tuned mruby, clang++, against g++'s instructions"""
     scripts_test(BUILDS / "tuned-clang", *STRICT, *TUNED_ONLY, env=CLANG)
-    gcc = instructions(default_build_dir())
-    clang = instructions(BUILDS / "tuned-clang")
-    ratio = clang / gcc
-    print(f"instructions (callgrind): g++ {gcc:,}, clang++ {clang:,}, {ratio:.3f}x",
-          file=sys.stderr)
-    if ratio > CLANG_MAX_RATIO:
-        raise StepFailed(f"clang's tuned build takes {ratio:.3f}x g++'s instructions, "
-                         f"more than {CLANG_MAX_RATIO}x")
+    check_ratio("clang++ (callgrind)", instructions(BUILDS / "tuned-clang"), CLANG_MAX_RATIO)
 
 
 def sanitizers():
@@ -252,14 +256,7 @@ def arm64():
     scripts_test(build, "--toolchain", ARM64, *STRICT, *TUNED_ONLY, env=GCC)
     check_cross_build(build, "ARM aarch64")
     run(["cmake", "--build", build, "--target", "mruby_selftest"])
-    amd64 = instructions(default_build_dir())
-    arm64 = qemu_instructions(build)
-    ratio = arm64 / amd64
-    print(f"instructions: amd64 g++ {amd64:,} (callgrind), arm64 {arm64:,} (qemu), {ratio:.3f}x",
-          file=sys.stderr)
-    if ratio > ARM64_MAX_RATIO:
-        raise StepFailed(f"the arm64 tuned build takes {ratio:.3f}x amd64's instructions, "
-                         f"more than {ARM64_MAX_RATIO}x")
+    check_ratio("arm64 (qemu)", qemu_instructions(build), ARM64_MAX_RATIO)
 
 
 def armhf():

@@ -21,13 +21,6 @@
 namespace sieve::test {
 namespace {
 
-struct reject_case {
-    const char* name;
-    const char* ruby;
-    const char* cruby;
-    std::vector<difference> differences{};
-};
-
 // Every row runs twice: in a fresh state, and after the state has made
 // fibers in the ways that innocent code does; reject must not tell.
 struct fibers {
@@ -40,15 +33,11 @@ const fibers fiber_states[] = {
     {"AfterFibers", "[1].zip([2]); [1].each.next; Fiber.current; Fiber.new { Fiber.yield }.resume"},
 };
 
-void PrintTo(const reject_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 void PrintTo(const fibers& f, std::ostream* os) {
     *os << f.name;
 }
 
-using reject_row = std::tuple<reject_case, fibers>;
+using reject_row = std::tuple<snippet_case, fibers>;
 
 class ArrayReject : public testing::TestWithParam<reject_row> {};
 
@@ -62,7 +51,7 @@ TEST_P(ArrayReject, GivesRubysResult) {
 // receiver changed, cleared or collected around during the pass;
 // subclasses, frozen receivers, lambdas, &:sym and Method objects; what
 // Ruby code can see of the pass and of the gem.
-const reject_case cases[] = {
+const snippet_case cases[] = {
     {"keeps_elements_whose_block_is_false_or_nil",
      "[1, nil, false, 0, \"\", [], :a].reject { |x| x }",
      "[nil, false]"},

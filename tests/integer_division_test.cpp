@@ -13,21 +13,10 @@
 namespace sieve::test {
 namespace {
 
-struct division_case {
-    const char* name;
-    const char* ruby;
-    const char* cruby;
-    std::vector<difference> differences{};
-};
-
-void PrintTo(const division_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class IntegerDivision : public testing::TestWithParam<division_case> {};
+class IntegerDivision : public testing::TestWithParam<snippet_case> {};
 
 TEST_P(IntegerDivision, GivesRubysResult) {
-    const division_case& c = GetParam();
+    const snippet_case& c = GetParam();
     const auto [result, why] = expected(c.cruby, c.differences);
     EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
 }
@@ -37,7 +26,7 @@ const char* const float_divmod = "mruby 3.3's Integer#divmod reads the Integer's
 const char* const bigint_divisor = "mruby 3.3 divides by a bigint as by a Float";
 const char* const no_bigint = "mruby 3.1 has no bigint";
 
-const division_case cases[] = {
+const snippet_case cases[] = {
     {"zero_by_zero_raises", "0 % 0", "raised ZeroDivisionError",
      {{applies::system_mruby_3_3, "0", zero_dividend}}},
     {"zero_modulo_by_zero_raises", "0.modulo(0)", "raised ZeroDivisionError",

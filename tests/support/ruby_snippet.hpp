@@ -4,6 +4,7 @@
 // difference.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,19 @@ struct difference {
     const char* result;
     const char* why;
 };
+
+// A row of such a table: a named snippet, CRuby's result, and where a
+// system library differs.
+struct snippet_case {
+    const char* name;
+    const char* ruby;
+    const char* cruby;
+    std::vector<difference> differences{};
+};
+
+inline void PrintTo(const snippet_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // What this interpreter must give, and why when it is not CRuby's text.
 std::pair<std::string, std::string> expected(const char* cruby, const std::vector<difference>& differences);
