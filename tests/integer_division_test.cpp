@@ -21,24 +21,24 @@ TEST_P(IntegerDivision, GivesRubysResult) {
     EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
 }
 
-const char* const zero_dividend = "mruby 3.3's Integer#% returns a dividend of 0 whatever the divisor";
+const char* const zero_dividend = "mruby 3.3's and 4.0's Integer#% return a dividend of 0 whatever the divisor";
 const char* const float_divmod = "mruby 3.3's Integer#divmod reads the Integer's bits as a Float";
 const char* const bigint_divisor = "mruby 3.3 divides by a bigint as by a Float";
 const char* const no_bigint = "mruby 3.1 has no bigint";
 
 const snippet_case cases[] = {
     {"zero_by_zero_raises", "0 % 0", "raised ZeroDivisionError",
-     {{applies::system_mruby_3_3, "0", zero_dividend}}},
+     {{applies::system_mruby_3_3_or_later, "0", zero_dividend}}},
     {"zero_modulo_by_zero_raises", "0.modulo(0)", "raised ZeroDivisionError",
-     {{applies::system_mruby_3_3, "0", zero_dividend}}},
+     {{applies::system_mruby_3_3_or_later, "0", zero_dividend}}},
     {"zero_by_zero_in_a_loop_raises", "[0].map { |x| x % 0 }", "raised ZeroDivisionError",
-     {{applies::system_mruby_3_3, "[0]", zero_dividend}}},
+     {{applies::system_mruby_3_3_or_later, "[0]", zero_dividend}}},
     {"zero_by_a_float_is_a_float", "[0 % 2.5, 0 % -2.5]", "[0.0, 0.0]",
-     {{applies::system_mruby_3_3, "[0, 0]", zero_dividend}}},
+     {{applies::system_mruby_3_3_or_later, "[0, 0]", zero_dividend}}},
     {"zero_by_a_float_zero_raises", "0 % 0.0", "raised ZeroDivisionError",
-     {{applies::system_mruby_3_3, "0", zero_dividend}}},
+     {{applies::system_mruby_3_3_or_later, "0", zero_dividend}}},
     {"zero_by_nil_raises", "0 % nil", "raised TypeError",
-     {{applies::system_mruby_3_3, "0", zero_dividend}}},
+     {{applies::system_mruby_3_3_or_later, "0", zero_dividend}}},
     {"remainders_in_a_loop", "[0, 7, -7].map { |x| [x % 3, x % -3] }", "[[0, 0], [1, -2], [2, -1]]"},
     {"divmod_zero_by_zero_raises", "0.divmod(0)", "raised ZeroDivisionError"},
     {"divmod_zero_by_a_float_zero_raises", "0.divmod(0.0)", "raised ZeroDivisionError"},

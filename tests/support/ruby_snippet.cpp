@@ -16,6 +16,11 @@ bool holds(applies when) {
         return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
     case applies::system_mruby_3_3:
         return SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 3;
+    case applies::system_mruby_3_3_or_later:
+        return SIEVE_LINKS_TUNED_MRUBY == 0 &&
+               (MRUBY_RELEASE_MAJOR > 3 || (MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR >= 3));
+    case applies::system_mruby_4:
+        return SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 4;
     case applies::enumerable_reject:
         return SIEVE_LINKS_TUNED_MRUBY == 0;
     }
