@@ -20,7 +20,6 @@ failed ones are listed at the end, and the run fails if one did.
 """
 
 import os
-import pathlib
 import re
 import shlex
 import subprocess
@@ -29,10 +28,10 @@ import time
 
 import fresh_debian
 import fresh_user
+from common import CONFIGURE_WARNING, REPO, STRICT, remove_tree
 
-REPO = fresh_debian.REPO
 BUILDS = REPO / "build/ci"
-STRICT = fresh_debian.STRICT
+DEFAULT = BUILDS / "default"  # default_build's, which other steps read
 TUNED_ONLY = ["-DSIEVE_MRUBY_FALLBACK=OFF"]
 GCC = {"CC": "gcc", "CXX": "g++"}
 CLANG = {"CC": "clang", "CXX": "clang++"}
@@ -60,6 +59,13 @@ GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject",
 # profiling runtime), valgrind's callgrind, debootstrap and git for the
 # fresh installations.
 CI_PACKAGES = ["clang", "llvm", "lld", "libclang-rt-dev", "valgrind", "debootstrap", "git"]
+
+
+def packages():
+    """CI's packages and scripts/test's with GCC, which the steps that
+    configure by hand need even when no scripts/test ran before them."""
+    build = (REPO / "scripts/build-packages.txt").read_text().split()
+    return [*CI_PACKAGES, *build, "libgtest-dev", "lintian"]
 
 
 class StepFailed(Exception):
@@ -93,7 +99,7 @@ def run(command, env=None, cwd=REPO):
             output.append(line)
     if process.returncode:
         raise subprocess.CalledProcessError(process.returncode, command)
-    if fresh_debian.CONFIGURE_WARNING.search(b"".join(output).decode(errors="replace")):
+    if CONFIGURE_WARNING.search(b"".join(output).decode(errors="replace")):
         raise StepFailed(f"configuring warned (above): {shlex.join(command)}")
 
 
@@ -180,7 +186,7 @@ def check_cross_build(build, machine):
 def check_ratio(what, count, bound):
     """A tuned build's instruction count against default_build's (g++ on
     amd64, callgrind): at most BOUND times as many."""
-    reference = instructions(default_build_dir())
+    reference = instructions(DEFAULT)
     ratio = count / reference
     print(f"instructions: amd64 g++ {reference:,} (callgrind), {what} {count:,}, {ratio:.3f}x",
           file=sys.stderr)
@@ -188,19 +194,30 @@ def check_ratio(what, count, bound):
         raise StepFailed(f"{what} takes {ratio:.3f}x g++'s amd64 instructions, more than {bound}x")
 
 
+# What a step reads of another's build. Each is made here when missing, as
+# when the step runs alone (`bash .ci/run STEP`) in a fresh clone.
+
+def default_sieve():
+    """default_build's directory with its sieve"""
+    if not (DEFAULT / "sieve").exists():
+        # The README's run command, with default_build's settings: the
+        # sieve alone, not the suite.
+        run([REPO / "scripts/run", *STRICT, *TUNED_ONLY], env={"BUILD_DIR": str(DEFAULT), **GCC})
+
+
+def needs(*products):
+    """Declares what a step reads: functions that make each when missing."""
+    def declare(step):
+        step.needs = products
+        return step
+    return declare
+
+
 # The steps, in the order they run.
 
 def default_build():
     """the README's test command: tuned mruby, g++"""
-    scripts_test(BUILDS / "default", *STRICT, *TUNED_ONLY, env=GCC)
-
-
-def default_build_dir():
-    """default_build's directory, built first when a step runs without it."""
-    build = BUILDS / "default"
-    if not (build / "sieve").exists():
-        default_build()
-    return build
+    scripts_test(DEFAULT, *STRICT, *TUNED_ONLY, env=GCC)
 
 
 def system_library_clang():
@@ -208,6 +225,7 @@ def system_library_clang():
     scripts_test(BUILDS / "system-clang", *STRICT, "-DSIEVE_MRUBY_TUNED=OFF", env=CLANG)
 
 
+@needs(default_sieve)
 def tuned_clang():
     """tuned mruby, clang++, against g++'s instructions"""
     scripts_test(BUILDS / "tuned-clang", *STRICT, *TUNED_ONLY, env=CLANG)
@@ -220,7 +238,7 @@ def sanitizers():
     # whatever a test does with its output: there must be none.
     build = BUILDS / "sanitize"
     reports = build / "sanitizer-reports"
-    fresh_debian.remove_tree(reports)
+    remove_tree(reports)
     reports.mkdir(parents=True)
     env = {**GCC,
            "ASAN_OPTIONS": f"detect_leaks=1:log_path={reports}/asan",
@@ -250,6 +268,7 @@ def gc_stress():
          "--no-tests=error", "-R", f"^([A-Za-z]+/)?({suites})\\."])
 
 
+@needs(default_sieve)
 def arm64():
     """arm64, cross-built: the suite and mruby's own under qemu, against g++'s instructions"""
     build = BUILDS / "arm64"
@@ -273,9 +292,10 @@ def armhf():
     check_cross_build(build, "ARM, EABI5")
 
 
+@needs(default_sieve)
 def mruby_selftest():
     """mruby's own test suite, patched, with the project's gem"""
-    run(["cmake", "--build", default_build_dir(), "--target", "mruby_selftest"])
+    run(["cmake", "--build", DEFAULT, "--target", "mruby_selftest"])
 
 
 def unix_makefiles():
@@ -295,7 +315,7 @@ def ninja_multi_config():
     """Ninja Multi-Config, built then installed"""
     build = BUILDS / "multi-config"
     prefix = BUILDS / "multi-config-prefix"
-    fresh_debian.remove_tree(prefix)
+    remove_tree(prefix)
     configure(build, "-G", "Ninja Multi-Config", *STRICT, *TUNED_ONLY, env=GCC)
     run(["cmake", "--build", build])
     run(["cmake", "--install", build, "--prefix", prefix])
@@ -354,6 +374,8 @@ def timed(step, results):
     began = time.monotonic()
     why = None
     try:
+        for product in getattr(step, "needs", ()):
+            product()
         step()
     except subprocess.CalledProcessError as error:
         why = f"status {error.returncode} from {shlex.join(error.cmd)}"
@@ -375,7 +397,7 @@ def main(argv):
     if os.geteuid() != 0:
         sys.exit(f"{argv[0]}: CI runs as root (debootstrap, chroot)")
     began = time.monotonic()
-    run([REPO / "scripts/debian-packages", *CI_PACKAGES])
+    run([REPO / "scripts/debian-packages", *packages()])
     as_user = not wanted or fresh_user.STEP in wanted
     suites = [suite for suite in fresh_debian.SUITES if not wanted or suite in wanted
               or (as_user and suite == fresh_user.SUITE)]
@@ -399,7 +421,7 @@ def main(argv):
         for base in bases:
             base.process.wait()
         if bases:
-            fresh_debian.remove_tree(work, check=False)
+            remove_tree(work, check=False)
     print("== ci: steps (seconds):", file=sys.stderr)
     for name, seconds, why in results:
         print(f"   {seconds:6.0f}  {name}{': FAILED' if why else ''}", file=sys.stderr)

@@ -14,19 +14,17 @@ a warning there means a fallback, as when the tuned mruby could not be had.
 import contextlib
 import dataclasses
 import pathlib
-import re
 import shutil
 import subprocess
 import sys
 import time
 
-REPO = pathlib.Path(__file__).resolve().parent.parent
-STRICT = ["-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"]
+from common import CONFIGURE_WARNING, REPO, STRICT, remove_tree
+
 # Where the clone lies inside, and the environment every command there gets.
 INSIDE = "/root/sieve source"
 CLEAN_ENV = ["HOME=/root", "TERM=dumb",
              "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"]
-CONFIGURE_WARNING = re.compile(r"^CMake (Deprecation )?Warning", re.MULTILINE)
 # What FindMruby says when it makes up for Debian's libmruby-dev 4.0.0-1.
 SUPPLIED_PRESYM = "lacks the generated mruby/presym/id.h"
 
@@ -66,11 +64,6 @@ def describe(suite):
 
 def say(suite, text):
     print(f"== fresh {suite}: {text}", file=sys.stderr, flush=True)
-
-
-def remove_tree(path, check=True):
-    """Never follows a mount that is still there into another file system."""
-    subprocess.run(["rm", "-rf", "--one-file-system", str(path)], check=check)
 
 
 class BaseSystem:

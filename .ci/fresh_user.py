@@ -20,6 +20,7 @@ import sys
 import time
 
 import fresh_debian
+from common import REPO, remove_tree
 
 SUITE = "trixie"
 STEP = f"{SUITE}-user"  # its name for ci.py
@@ -47,7 +48,7 @@ def walk(base):
     """The steps in a copy of the base system at BASE. Returns the names of
     the steps that failed."""
     root = base.with_name(f"{base.name}-user")
-    fresh_debian.remove_tree(root)
+    remove_tree(root)
     subprocess.run(["cp", "-a", str(base), str(root)], check=True)
     resolv = root / "etc/resolv.conf"
     resolv.unlink(missing_ok=True)
@@ -87,7 +88,7 @@ def walk(base):
                     lambda: as_root("sh", "-c", f"echo '{USER} ALL=(ALL) NOPASSWD: ALL' "
                                     f">/etc/sudoers.d/{USER}"),
                     lambda: subprocess.run(["git", "clone", "--quiet", "--no-hardlinks",
-                                            str(fresh_debian.REPO), str(clone)]).returncode and
+                                            str(REPO), str(clone)]).returncode and
                     "git clone failed",
                     lambda: as_root("chown", "-R", f"{USER}:{USER}", f"/home/{USER}")):
             return failed
@@ -111,11 +112,11 @@ def main(argv):
     if len(argv) != 2:
         sys.exit(f"usage: {argv[0]} WORK")
     work = pathlib.Path(argv[1]).resolve()
-    mirror = subprocess.run([str(fresh_debian.REPO / "scripts/debian-mirror")], capture_output=True,
+    mirror = subprocess.run([str(REPO / "scripts/debian-mirror")], capture_output=True,
                             text=True, check=True).stdout.split()[0]
     base = fresh_debian.BaseSystem(SUITE, work, mirror).wait()
     failed = walk(base)
-    fresh_debian.remove_tree(base)
+    remove_tree(base)
     for name in failed:
         fresh_debian.say(f"{SUITE} as {USER}", f"FAILED: {name}")
     sys.exit(1 if failed else 0)
