@@ -18,22 +18,6 @@
 
 set(SIEVE_MRUBY_KIND "")
 
-# The one release the tuned build is made from: Debian's source package in
-# this suite, of this upstream version, with the project's patches for its
-# release (mruby/patches/MAJOR.MINOR). The Debian revision it was tested with
-# is recorded with its description's checksum: that .dsc holds the checksums
-# of the tarballs, which dpkg-source checks, and apt has checked the .dsc
-# against the suite's signed index. A later revision of the same upstream
-# version (a stable update: the archive keeps only a suite's current one) is
-# built, with a warning; any other version is refused. Moving to another
-# release: these four lines, then the patches.
-set(_tuned_suite trixie)
-set(_tuned_version 3.3.0)
-set(_tuned_tested_revision 3.3.0-1)
-set(_tuned_tested_dsc_sha256 e008ace4027106bfc0ba89322d4e3f6630382b74603df4a95f8af9a60bd687ab)
-
-string(REGEX MATCH "^[0-9]+\\.[0-9]+" _tuned_release "${_tuned_version}")
-
 function(_tuned_mruby_unavailable why)
   if(NOT SIEVE_MRUBY_FALLBACK)
     message(FATAL_ERROR "sieve: ${why}.")
@@ -145,6 +129,25 @@ if(_tuned_missing)
   return()
 endif()
 
+# The one release the tuned build is made from, its pin and its series, as
+# mruby/patch_series.py reads them from the release's folder (mruby/X.Y/):
+#   SIEVE_MRUBY_RELEASE, SIEVE_MRUBY_RELEASE_DIR, SIEVE_MRUBY_PIN_SUITE,
+#   SIEVE_MRUBY_PIN_VERSION, SIEVE_MRUBY_PIN_TESTED_REVISION,
+#   SIEVE_MRUBY_PIN_TESTED_DSC_SHA256, SIEVE_MRUBY_FIXES_PATCHES,
+#   SIEVE_MRUBY_SPEED_PATCHES, SIEVE_MRUBY_CROSS_SELF_TEST_PATCHES
+set(_tuned_release_file "${CMAKE_BINARY_DIR}/mruby-release.cmake")
+execute_process(
+  COMMAND "${SIEVE_PYTHON3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/mruby/patch_series.py"
+    cmake "${_tuned_release_file}"
+  RESULT_VARIABLE _tuned_release_read)
+if(NOT _tuned_release_read EQUAL 0)
+  message(FATAL_ERROR "sieve: mruby/patch_series.py could not read the mruby release")
+endif()
+include("${_tuned_release_file}")
+file(GLOB _tuned_release_files "${PROJECT_SOURCE_DIR}/mruby/*/series" "${PROJECT_SOURCE_DIR}/mruby/*/pin")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/mruby/patch_series.py" ${_tuned_release_files})
+
 if(SIEVE_MRUBY_LTO)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT _tuned_ipo OUTPUT _tuned_ipo_why LANGUAGES C CXX)
@@ -156,15 +159,15 @@ Clang, Debian: apt-get install llvm-${_tuned_llvm}-linker-tools; or configure wi
   endif()
 endif()
 
-set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${_tuned_release}")
+set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${SIEVE_MRUBY_RELEASE}")
 set(_tuned_scripts "${PROJECT_SOURCE_DIR}/mruby")
 set(_tuned_fetched "${_tuned_dir}/fetched")
 execute_process(
-  COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${_tuned_suite}"
+  COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${SIEVE_MRUBY_PIN_SUITE}"
   RESULT_VARIABLE _tuned_fetch)
 if(NOT _tuned_fetch EQUAL 0)
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${_tuned_suite}: it needs the network and a Debian mirror in this machine's apt sources \
+${SIEVE_MRUBY_PIN_SUITE}: it needs the network and a Debian mirror in this machine's apt sources \
 (the next configure tries again)")
   return()
 endif()
@@ -174,61 +177,40 @@ file(STRINGS "${_tuned_fetched}/source.dsc" _tuned_revision REGEX "^Version: " L
 string(REGEX REPLACE "^Version: +" "" _tuned_revision "${_tuned_revision}")
 string(REGEX REPLACE "^[0-9]+:|-[^-]*$" "" _tuned_fetched_version "${_tuned_revision}")
 file(SHA256 "${_tuned_fetched}/source.dsc" _tuned_dsc_sha256)
-if(NOT _tuned_fetched_version STREQUAL _tuned_version)
-  _tuned_mruby_unavailable("Debian's ${_tuned_suite} carries mruby ${_tuned_revision}; the tuned \
-build is of mruby ${_tuned_version}, the release its patches are written for")
+if(NOT _tuned_fetched_version STREQUAL SIEVE_MRUBY_PIN_VERSION)
+  _tuned_mruby_unavailable("Debian's ${SIEVE_MRUBY_PIN_SUITE} carries mruby ${_tuned_revision}; the tuned \
+build is of mruby ${SIEVE_MRUBY_PIN_VERSION}, the release its patches are written for")
   return()
-elseif(_tuned_revision STREQUAL _tuned_tested_revision)
-  if(NOT _tuned_dsc_sha256 STREQUAL _tuned_tested_dsc_sha256)
-    _tuned_mruby_unavailable("Debian's mruby ${_tuned_revision} from ${_tuned_suite} is not the \
+elseif(_tuned_revision STREQUAL SIEVE_MRUBY_PIN_TESTED_REVISION)
+  if(NOT _tuned_dsc_sha256 STREQUAL SIEVE_MRUBY_PIN_TESTED_DSC_SHA256)
+    _tuned_mruby_unavailable("Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE} is not the \
 one the tuned build was tested with: its .dsc has SHA-256 ${_tuned_dsc_sha256}, not \
-${_tuned_tested_dsc_sha256}")
+${SIEVE_MRUBY_PIN_TESTED_DSC_SHA256}")
     return()
   endif()
 else()
-  message(WARNING "sieve: building Debian's mruby ${_tuned_revision} from ${_tuned_suite}; the "
-    "tuned build was tested with ${_tuned_tested_revision}, of the same upstream version, and "
+  message(WARNING "sieve: building Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE}; the "
+    "tuned build was tested with ${SIEVE_MRUBY_PIN_TESTED_REVISION}, of the same upstream version, and "
     "applies its patches to this one as they are.")
 endif()
 
 set(SIEVE_MRUBY_SOURCE_DIR "${_tuned_fetched}/source")
-file(GLOB SIEVE_MRUBY_PATCHES CONFIGURE_DEPENDS "${_tuned_scripts}/patches/${_tuned_release}/*.patch")
-list(SORT SIEVE_MRUBY_PATCHES)
+set(SIEVE_MRUBY_PATCHES ${SIEVE_MRUBY_FIXES_PATCHES} ${SIEVE_MRUBY_SPEED_PATCHES})
 
-# mruby's build makes a generated file of its compiler again once its input
-# is newer: when a patch touches the input, or Debian's own patches have.
-set(_tuned_patched_files "")
-foreach(_patch IN LISTS SIEVE_MRUBY_PATCHES)
-  file(STRINGS "${_patch}" _lines REGEX "^\\+\\+\\+ ")
-  list(APPEND _tuned_patched_files ${_lines})
-endforeach()
-function(_tuned_regenerated out input output)
-  set(_core "${SIEVE_MRUBY_SOURCE_DIR}/mrbgems/mruby-compiler/core")
-  file(TIMESTAMP "${_core}/${input}" _input_time "%s" UTC)
-  file(TIMESTAMP "${_core}/${output}" _output_time "%s" UTC)
-  string(REPLACE "." "\\." _pattern "/core/${input}")
-  if(_tuned_patched_files MATCHES "${_pattern}" OR _input_time GREATER _output_time)
-    set(${out} ON PARENT_SCOPE)
-  else()
-    set(${out} OFF PARENT_SCOPE)
-  endif()
-endfunction()
-# The keyword table, made with gperf, is an input of the parser, made with
-# bison.
-set(_tuned_generators "")
-_tuned_regenerated(_tuned_keywords keywords lex.def)
-_tuned_regenerated(_tuned_grammar parse.y y.tab.c)
-if(_tuned_keywords)
-  list(APPEND _tuned_generators gperf=gperf bison=bison)
-elseif(_tuned_grammar)
-  list(APPEND _tuned_generators bison=bison)
+# mruby's build makes its parser again with bison, since a patch of the
+# project's changes parse.y; the keyword table, an input of the parser, with
+# gperf only where Debian's own patches have made it newer than its output.
+set(_tuned_core "${SIEVE_MRUBY_SOURCE_DIR}/mrbgems/mruby-compiler/core")
+file(TIMESTAMP "${_tuned_core}/keywords" _tuned_keywords_time "%s" UTC)
+file(TIMESTAMP "${_tuned_core}/lex.def" _tuned_lex_time "%s" UTC)
+set(_tuned_generators bison=bison)
+if(_tuned_keywords_time GREATER _tuned_lex_time)
+  list(APPEND _tuned_generators gperf=gperf)
 endif()
-if(_tuned_generators)
-  _tuned_find_tools(_tuned_missing ${_tuned_generators})
-  if(_tuned_missing)
-    _tuned_mruby_unavailable("${_tuned_missing}")
-    return()
-  endif()
+_tuned_find_tools(_tuned_missing ${_tuned_generators})
+if(_tuned_missing)
+  _tuned_mruby_unavailable("${_tuned_missing}")
+  return()
 endif()
 
 set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
@@ -282,6 +264,8 @@ if(CMAKE_CROSSCOMPILING)
   endif()
 endif()
 set(_tuned_settings
+  "SIEVE_MRUBY_RELEASE=${SIEVE_MRUBY_RELEASE}"
+  "SIEVE_MRUBY_REVISION=${_tuned_revision}"
   "SIEVE_MRUBY_CC=${CMAKE_C_COMPILER}"
   "SIEVE_MRUBY_CXX=${CMAKE_CXX_COMPILER}"
   "SIEVE_MRUBY_AR=${_tuned_ar}"
@@ -343,7 +327,7 @@ add_library(Mruby::Mruby ALIAS mruby_tuned)
 # the command lines as they were: objects built against the library depend
 # on the file as well (sieve_compiles_against_mruby in the top-level list).
 set(SIEVE_MRUBY_DEFINES_FILE "${_tuned_defines}")
-set(Mruby_VERSION "${_tuned_version}")
+set(Mruby_VERSION "${SIEVE_MRUBY_PIN_VERSION}")
 set(SIEVE_MRUBY_KIND tuned)
 
 # mruby's own test suite on this source (target mruby_selftest), where the
