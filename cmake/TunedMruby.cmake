@@ -34,40 +34,63 @@ CC=gcc CXX=g++ or CC=clang CXX=clang++ in the environment, in a fresh build dire
   return()
 endif()
 
+# Finds the program of each TOOL=PACKAGE pair as SIEVE_<TOOL>_EXECUTABLE:
+# with HINT, in that directory alone first; then on the PATH, named TOOL
+# followed by SUFFIX. `out` names those not found with the Debian packages
+# that hold them ("a, b and c (Debian: apt-get install p q)"), or is empty.
+function(_tuned_find_tools out)
+  cmake_parse_arguments(PARSE_ARGV 1 _find "" "HINT;SUFFIX" "")
+  set(_missing_tools "")
+  set(_missing_packages "")
+  foreach(_pair IN LISTS _find_UNPARSED_ARGUMENTS)
+    string(REPLACE "=" ";" _pair "${_pair}")
+    list(GET _pair 0 _tool)
+    list(GET _pair 1 _package)
+    string(MAKE_C_IDENTIFIER "SIEVE_${_tool}_EXECUTABLE" _var)
+    string(TOUPPER "${_var}" _var)
+    if(_find_HINT)
+      find_program(${_var} ${_tool} PATHS "${_find_HINT}" NO_DEFAULT_PATH)
+    endif()
+    find_program(${_var} ${_tool}${_find_SUFFIX})
+    mark_as_advanced(${_var})
+    if(NOT ${_var})
+      list(APPEND _missing_tools ${_tool})
+      list(APPEND _missing_packages ${_package})
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+  if(_missing_tools)
+    list(POP_BACK _missing_tools _last)
+    list(JOIN _missing_tools ", " _missing)
+    string(REGEX REPLACE "(.+)" "\\1 and " _missing "${_missing}")
+    list(REMOVE_DUPLICATES _missing_packages)
+    list(JOIN _missing_packages " " _missing_packages)
+    set(${out} "${_missing}${_last} (Debian: apt-get install ${_missing_packages})" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The archiver must read the compiler's LTO objects, and clang's profiles are
 # merged by llvm-profdata: both of the compiler's own LLVM version, whose
 # formats they are.
 set(_tuned_ar "${CMAKE_C_COMPILER_AR}")
 set(_tuned_profdata "")
 set(_tuned_lto_flag -flto=auto)
+set(_tuned_toolchain gcc)  # mruby's name for the compiler's flags and options
 if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
   set(_tuned_lto_flag -flto)
+  set(_tuned_toolchain clang)
   string(REGEX MATCH "^[0-9]+" _tuned_llvm "${CMAKE_C_COMPILER_VERSION}")
   file(REAL_PATH "${CMAKE_C_COMPILER}" _tuned_clang)
   get_filename_component(_tuned_clang_dir "${_tuned_clang}" DIRECTORY)
-  set(_tuned_llvm_tools llvm-ar llvm-ranlib)
+  set(_tuned_llvm_tools llvm-ar=llvm-${_tuned_llvm} llvm-ranlib=llvm-${_tuned_llvm})
   if(SIEVE_MRUBY_PGO)
-    list(APPEND _tuned_llvm_tools llvm-profdata)
+    list(APPEND _tuned_llvm_tools llvm-profdata=llvm-${_tuned_llvm})
   endif()
-  set(_tuned_llvm_missing "")
-  foreach(_tool IN LISTS _tuned_llvm_tools)
-    string(TOUPPER "SIEVE_${_tool}_EXECUTABLE" _var)
-    string(MAKE_C_IDENTIFIER "${_var}" _var)
-    # Beside the compiler, as LLVM installs them, or under the version's name.
-    find_program(${_var} ${_tool} PATHS "${_tuned_clang_dir}" NO_DEFAULT_PATH)
-    find_program(${_var} ${_tool}-${_tuned_llvm} DOC "${_tool} of LLVM ${_tuned_llvm}")
-    mark_as_advanced(${_var})
-    if(NOT ${_var})
-      list(APPEND _tuned_llvm_missing ${_tool})
-    endif()
-  endforeach()
-  if(_tuned_llvm_missing)
-    list(POP_BACK _tuned_llvm_missing _last)
-    list(JOIN _tuned_llvm_missing ", " _missing)
-    string(REGEX REPLACE "(.+)" "\\1 and " _missing "${_missing}")
-    string(APPEND _missing "${_last}")
-    _tuned_mruby_unavailable("the tuned mruby built with Clang ${_tuned_llvm} needs ${_missing} of \
-LLVM ${_tuned_llvm} (Debian: apt-get install llvm-${_tuned_llvm})")
+  # Beside the compiler, as LLVM installs them, or under the version's name.
+  _tuned_find_tools(_tuned_missing ${_tuned_llvm_tools} HINT "${_tuned_clang_dir}" SUFFIX -${_tuned_llvm})
+  if(_tuned_missing)
+    _tuned_mruby_unavailable("the tuned mruby built with Clang ${_tuned_llvm} needs, of LLVM \
+${_tuned_llvm}, ${_tuned_missing}")
     return()
   endif()
   set(_tuned_ar "${SIEVE_LLVM_AR_EXECUTABLE}")
@@ -94,38 +117,10 @@ libclang-rt-${_tuned_llvm}-dev; or configure with -DSIEVE_MRUBY_PGO=OFF)")
   endif()
 endif()
 
-# Each of the TOOL=PACKAGE pairs that is not on the PATH is named, with the
-# Debian package that holds it, in `out`.
-function(_tuned_find_tools out)
-  set(_missing_tools "")
-  set(_missing_packages "")
-  foreach(_pair IN LISTS ARGN)
-    string(REPLACE "=" ";" _pair "${_pair}")
-    list(GET _pair 0 _tool)
-    list(GET _pair 1 _package)
-    string(MAKE_C_IDENTIFIER "SIEVE_${_tool}_EXECUTABLE" _var)
-    string(TOUPPER "${_var}" _var)
-    find_program(${_var} ${_tool})
-    mark_as_advanced(${_var})
-    if(NOT ${_var})
-      list(APPEND _missing_tools ${_tool})
-      list(APPEND _missing_packages ${_package})
-    endif()
-  endforeach()
-  set(${out} "" PARENT_SCOPE)
-  if(_missing_tools)
-    list(JOIN _missing_tools ", " _missing_tools)
-    list(REMOVE_DUPLICATES _missing_packages)
-    list(JOIN _missing_packages " " _missing_packages)
-    set(${out} "building the tuned mruby needs ${_missing_tools} \
-(Debian: apt-get install ${_missing_packages})" PARENT_SCOPE)
-  endif()
-endfunction()
-
 _tuned_find_tools(_tuned_missing
   apt-get=apt dpkg-source=dpkg-dev patch=patch python3=python3 ruby=ruby rake=rake)
 if(_tuned_missing)
-  _tuned_mruby_unavailable("${_tuned_missing}")
+  _tuned_mruby_unavailable("building the tuned mruby needs ${_tuned_missing}")
   return()
 endif()
 
@@ -209,7 +204,7 @@ if(_tuned_keywords_time GREATER _tuned_lex_time)
 endif()
 _tuned_find_tools(_tuned_missing ${_tuned_generators})
 if(_tuned_missing)
-  _tuned_mruby_unavailable("${_tuned_missing}")
+  _tuned_mruby_unavailable("building the tuned mruby needs ${_tuned_missing}")
   return()
 endif()
 
@@ -254,8 +249,8 @@ foreach(_switch IN ITEMS PIE PGO)
     set(_tuned_${_switch} OFF)
   endif()
 endforeach()
-# A cross build's own settings (TunedMrubyCross.cmake).
-set(_tuned_cross_settings "")
+# A cross build's own settings (TunedMrubyCross.cmake); empty in a native one.
+set(_tuned_cross_settings SIEVE_MRUBY_BUILD_CC= SIEVE_MRUBY_TARGET_FLAGS= SIEVE_MRUBY_EMULATOR=)
 if(CMAKE_CROSSCOMPILING)
   include(TunedMrubyCross)
   if(_tuned_cross_unavailable)
@@ -266,6 +261,7 @@ endif()
 set(_tuned_settings
   "SIEVE_MRUBY_RELEASE=${SIEVE_MRUBY_RELEASE}"
   "SIEVE_MRUBY_REVISION=${_tuned_revision}"
+  "SIEVE_MRUBY_TOOLCHAIN=${_tuned_toolchain}"
   "SIEVE_MRUBY_CC=${CMAKE_C_COMPILER}"
   "SIEVE_MRUBY_CXX=${CMAKE_CXX_COMPILER}"
   "SIEVE_MRUBY_AR=${_tuned_ar}"
@@ -280,6 +276,18 @@ set(_tuned_settings
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}"
   ${_tuned_cross_settings})
+# The names are mruby/environment's, which says what each means: a name
+# missing there or here is a mistake of this list.
+file(STRINGS "${_tuned_scripts}/environment" _tuned_contract REGEX "^[A-Z_]+ +cmake ")
+list(TRANSFORM _tuned_contract REPLACE " .*" "")
+set(_tuned_named "${_tuned_settings}")
+list(TRANSFORM _tuned_named REPLACE "=.*" "")
+list(SORT _tuned_contract)
+list(SORT _tuned_named)
+if(NOT _tuned_contract STREQUAL _tuned_named)
+  message(FATAL_ERROR "sieve: the tuned build sets ${_tuned_named}; mruby/environment names "
+    "${_tuned_contract}")
+endif()
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
 file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
@@ -295,6 +303,7 @@ add_custom_command(
     "${_tuned_scripts}/build_config.rb"
     ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
+    "${_tuned_scripts}/environment"
     "${_tuned_fetched}/fetched"
     ${SIEVE_MRUBY_PATCHES}
     ${_tuned_trainer_sources}

@@ -33,9 +33,8 @@
 
 /* The pass's values, in mrb_block_loop's slots. */
 enum { PASS_SELF, PASS_KEPT, PASS_ELEMENT, PASS_INDEX, PASS_VALS };
-#if PASS_VALS > MRB_BLOCK_LOOP_VALS
-#error "reject's pass has more values than mrb_block_loop keeps"
-#endif
+/* An enumerator is no preprocessor number: the compiler checks it. */
+mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "reject's pass has more values than mrb_block_loop keeps");
 
 static mrb_bool
 reject_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
