@@ -92,13 +92,10 @@ def copy_tree(destination, length):
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(path, target)
     folder = release_dir()
-    kept = {path.name for path in series(folder)[:length]}
-    lines = []
-    for line in (folder / "series").read_text().splitlines(keepends=True):
-        name = line.strip()
-        if name and not name.startswith("#") and (folder / name) in series(folder) and name not in kept:
-            continue
-        lines.append(line)
+    applied = series(folder)
+    dropped = {path.name for path in applied[length:]}
+    lines = [line for line in (folder / "series").read_text().splitlines(keepends=True)
+             if line.strip() not in dropped]
     (destination / folder.relative_to(SOURCE) / "series").write_text("".join(lines))
 
 
