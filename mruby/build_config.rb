@@ -50,13 +50,14 @@ sieve_library do |conf|
   pie = SIEVE['SIEVE_MRUBY_PIE'] == 'ON'
   shared = %w[SIEVE_MRUBY_CFLAGS SIEVE_MRUBY_PASS_FLAGS SIEVE_MRUBY_LTO_FLAGS SIEVE_MRUBY_TARGET_FLAGS]
            .flat_map { |name| SIEVE[name].split }
-  # The toolchain's -g as DWARF 4: clang's default DWARF 5 has forms that
-  # Debian 12's valgrind cannot read, and the memcheck of sieve, which LTO
-  # gives the library's debug information, fails on them.
-  shared << '-gdwarf-4' if SIEVE_TOOLCHAIN == :clang
 
   conf.cc do |cc|
     cc.command = SIEVE['SIEVE_MRUBY_CC']
+    # The toolchain's flags but its -g: LTO hands the library's debug
+    # information to sieve, where it names the build's temporary directory
+    # (two builds at different paths differ: CI's reproducible step) and
+    # makes the program several times its size.
+    cc.flags = cc.flags.flatten - ['-g']
     cc.flags << shared << (pie ? '-fPIE' : '-fno-pie')
     # No length limit of mruby's own for an Array: as in CRuby, memory
     # alone bounds it (and running out raises NoMemoryError).
