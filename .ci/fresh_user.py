@@ -72,8 +72,10 @@ def walk(base):
         return not why
 
     def tuned():
-        library = build / "mruby-3.3/out/lib/libmruby.a"
-        return None if library.is_file() else f"no tuned mruby ({library.name} not built)"
+        # build/mruby-X.Y/, X.Y the release's folder in mruby/
+        if any(build.glob("mruby-*/out/lib/libmruby.a")):
+            return None
+        return "no tuned mruby (libmruby.a not built)"
 
     with UserChroot(root) as chroot:
         def as_root(*command):

@@ -20,13 +20,14 @@ set(_selftest_scripts "${PROJECT_SOURCE_DIR}/mruby")
 set(_selftest_work "${CMAKE_BINARY_DIR}/mruby-selftest")
 
 # A cross build's test driver and tools run under the emulator, which
-# bintest needs a fix of its own to pass on (the patch says why).
+# bintest needs fixes of its own to pass on (the series' cross self-test
+# section; each patch says why).
 set(_selftest_patches ${SIEVE_MRUBY_PATCHES})
 if(CMAKE_CROSSCOMPILING)
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()  # nothing could run the tests
   endif()
-  list(APPEND _selftest_patches "${_selftest_scripts}/bintest-emulator-words.patch")
+  list(APPEND _selftest_patches ${SIEVE_MRUBY_CROSS_SELF_TEST_PATCHES})
 endif()
 
 # The library's own settings, with this configuration in place of
@@ -34,7 +35,8 @@ endif()
 add_custom_target(mruby_selftest
   COMMAND ${CMAKE_COMMAND} -E env ${SIEVE_MRUBY_BUILD_ENV}
     "MRUBY_CONFIG=${_selftest_scripts}/selftest_config.rb"
-    "${_selftest_scripts}/selftest" "${SIEVE_MRUBY_SOURCE_DIR}" "${_selftest_work}"
+    "${SIEVE_PYTHON3_EXECUTABLE}" "${_selftest_scripts}/build-tuned" --selftest
+    "${SIEVE_MRUBY_SOURCE_DIR}" "${_selftest_work}"
     ${_selftest_patches}
   COMMENT "Running mruby ${Mruby_VERSION}'s own tests over the patched source"
   USES_TERMINAL

@@ -18,22 +18,6 @@
 
 set(SIEVE_MRUBY_KIND "")
 
-# The one release the tuned build is made from: Debian's source package in
-# this suite, of this upstream version, with the project's patches for its
-# release (mruby/patches/MAJOR.MINOR). The Debian revision it was tested with
-# is recorded with its description's checksum: that .dsc holds the checksums
-# of the tarballs, which dpkg-source checks, and apt has checked the .dsc
-# against the suite's signed index. A later revision of the same upstream
-# version (a stable update: the archive keeps only a suite's current one) is
-# built, with a warning; any other version is refused. Moving to another
-# release: these four lines, then the patches.
-set(_tuned_suite trixie)
-set(_tuned_version 3.3.0)
-set(_tuned_tested_revision 3.3.0-1)
-set(_tuned_tested_dsc_sha256 e008ace4027106bfc0ba89322d4e3f6630382b74603df4a95f8af9a60bd687ab)
-
-string(REGEX MATCH "^[0-9]+\\.[0-9]+" _tuned_release "${_tuned_version}")
-
 function(_tuned_mruby_unavailable why)
   if(NOT SIEVE_MRUBY_FALLBACK)
     message(FATAL_ERROR "sieve: ${why}.")
@@ -50,40 +34,63 @@ CC=gcc CXX=g++ or CC=clang CXX=clang++ in the environment, in a fresh build dire
   return()
 endif()
 
+# Finds the program of each TOOL=PACKAGE pair as SIEVE_<TOOL>_EXECUTABLE:
+# with HINT, in that directory alone first; then on the PATH, named TOOL
+# followed by SUFFIX. `out` names those not found with the Debian packages
+# that hold them ("a, b and c (Debian: apt-get install p q)"), or is empty.
+function(_tuned_find_tools out)
+  cmake_parse_arguments(PARSE_ARGV 1 _find "" "HINT;SUFFIX" "")
+  set(_missing_tools "")
+  set(_missing_packages "")
+  foreach(_pair IN LISTS _find_UNPARSED_ARGUMENTS)
+    string(REPLACE "=" ";" _pair "${_pair}")
+    list(GET _pair 0 _tool)
+    list(GET _pair 1 _package)
+    string(MAKE_C_IDENTIFIER "SIEVE_${_tool}_EXECUTABLE" _var)
+    string(TOUPPER "${_var}" _var)
+    if(_find_HINT)
+      find_program(${_var} ${_tool} PATHS "${_find_HINT}" NO_DEFAULT_PATH)
+    endif()
+    find_program(${_var} ${_tool}${_find_SUFFIX})
+    mark_as_advanced(${_var})
+    if(NOT ${_var})
+      list(APPEND _missing_tools ${_tool})
+      list(APPEND _missing_packages ${_package})
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+  if(_missing_tools)
+    list(POP_BACK _missing_tools _last)
+    list(JOIN _missing_tools ", " _missing)
+    string(REGEX REPLACE "(.+)" "\\1 and " _missing "${_missing}")
+    list(REMOVE_DUPLICATES _missing_packages)
+    list(JOIN _missing_packages " " _missing_packages)
+    set(${out} "${_missing}${_last} (Debian: apt-get install ${_missing_packages})" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The archiver must read the compiler's LTO objects, and clang's profiles are
 # merged by llvm-profdata: both of the compiler's own LLVM version, whose
 # formats they are.
 set(_tuned_ar "${CMAKE_C_COMPILER_AR}")
 set(_tuned_profdata "")
 set(_tuned_lto_flag -flto=auto)
+set(_tuned_toolchain gcc)  # mruby's name for the compiler's flags and options
 if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
   set(_tuned_lto_flag -flto)
+  set(_tuned_toolchain clang)
   string(REGEX MATCH "^[0-9]+" _tuned_llvm "${CMAKE_C_COMPILER_VERSION}")
   file(REAL_PATH "${CMAKE_C_COMPILER}" _tuned_clang)
   get_filename_component(_tuned_clang_dir "${_tuned_clang}" DIRECTORY)
-  set(_tuned_llvm_tools llvm-ar llvm-ranlib)
+  set(_tuned_llvm_tools llvm-ar=llvm-${_tuned_llvm} llvm-ranlib=llvm-${_tuned_llvm})
   if(SIEVE_MRUBY_PGO)
-    list(APPEND _tuned_llvm_tools llvm-profdata)
+    list(APPEND _tuned_llvm_tools llvm-profdata=llvm-${_tuned_llvm})
   endif()
-  set(_tuned_llvm_missing "")
-  foreach(_tool IN LISTS _tuned_llvm_tools)
-    string(TOUPPER "SIEVE_${_tool}_EXECUTABLE" _var)
-    string(MAKE_C_IDENTIFIER "${_var}" _var)
-    # Beside the compiler, as LLVM installs them, or under the version's name.
-    find_program(${_var} ${_tool} PATHS "${_tuned_clang_dir}" NO_DEFAULT_PATH)
-    find_program(${_var} ${_tool}-${_tuned_llvm} DOC "${_tool} of LLVM ${_tuned_llvm}")
-    mark_as_advanced(${_var})
-    if(NOT ${_var})
-      list(APPEND _tuned_llvm_missing ${_tool})
-    endif()
-  endforeach()
-  if(_tuned_llvm_missing)
-    list(POP_BACK _tuned_llvm_missing _last)
-    list(JOIN _tuned_llvm_missing ", " _missing)
-    string(REGEX REPLACE "(.+)" "\\1 and " _missing "${_missing}")
-    string(APPEND _missing "${_last}")
-    _tuned_mruby_unavailable("the tuned mruby built with Clang ${_tuned_llvm} needs ${_missing} of \
-LLVM ${_tuned_llvm} (Debian: apt-get install llvm-${_tuned_llvm})")
+  # Beside the compiler, as LLVM installs them, or under the version's name.
+  _tuned_find_tools(_tuned_missing ${_tuned_llvm_tools} HINT "${_tuned_clang_dir}" SUFFIX -${_tuned_llvm})
+  if(_tuned_missing)
+    _tuned_mruby_unavailable("the tuned mruby built with Clang ${_tuned_llvm} needs, of LLVM \
+${_tuned_llvm}, ${_tuned_missing}")
     return()
   endif()
   set(_tuned_ar "${SIEVE_LLVM_AR_EXECUTABLE}")
@@ -110,40 +117,31 @@ libclang-rt-${_tuned_llvm}-dev; or configure with -DSIEVE_MRUBY_PGO=OFF)")
   endif()
 endif()
 
-# Each of the TOOL=PACKAGE pairs that is not on the PATH is named, with the
-# Debian package that holds it, in `out`.
-function(_tuned_find_tools out)
-  set(_missing_tools "")
-  set(_missing_packages "")
-  foreach(_pair IN LISTS ARGN)
-    string(REPLACE "=" ";" _pair "${_pair}")
-    list(GET _pair 0 _tool)
-    list(GET _pair 1 _package)
-    string(MAKE_C_IDENTIFIER "SIEVE_${_tool}_EXECUTABLE" _var)
-    string(TOUPPER "${_var}" _var)
-    find_program(${_var} ${_tool})
-    mark_as_advanced(${_var})
-    if(NOT ${_var})
-      list(APPEND _missing_tools ${_tool})
-      list(APPEND _missing_packages ${_package})
-    endif()
-  endforeach()
-  set(${out} "" PARENT_SCOPE)
-  if(_missing_tools)
-    list(JOIN _missing_tools ", " _missing_tools)
-    list(REMOVE_DUPLICATES _missing_packages)
-    list(JOIN _missing_packages " " _missing_packages)
-    set(${out} "building the tuned mruby needs ${_missing_tools} \
-(Debian: apt-get install ${_missing_packages})" PARENT_SCOPE)
-  endif()
-endfunction()
-
 _tuned_find_tools(_tuned_missing
   apt-get=apt dpkg-source=dpkg-dev patch=patch python3=python3 ruby=ruby rake=rake)
 if(_tuned_missing)
-  _tuned_mruby_unavailable("${_tuned_missing}")
+  _tuned_mruby_unavailable("building the tuned mruby needs ${_tuned_missing}")
   return()
 endif()
+
+# The one release the tuned build is made from, its pin and its series, as
+# mruby/patch_series.py reads them from the release's folder (mruby/X.Y/):
+#   SIEVE_MRUBY_RELEASE, SIEVE_MRUBY_RELEASE_DIR, SIEVE_MRUBY_PIN_SUITE,
+#   SIEVE_MRUBY_PIN_VERSION, SIEVE_MRUBY_PIN_TESTED_REVISION,
+#   SIEVE_MRUBY_PIN_TESTED_DSC_SHA256, SIEVE_MRUBY_FIXES_PATCHES,
+#   SIEVE_MRUBY_SPEED_PATCHES, SIEVE_MRUBY_CROSS_SELF_TEST_PATCHES
+set(_tuned_release_file "${CMAKE_BINARY_DIR}/mruby-release.cmake")
+execute_process(
+  COMMAND "${SIEVE_PYTHON3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/mruby/patch_series.py"
+    cmake "${_tuned_release_file}"
+  RESULT_VARIABLE _tuned_release_read)
+if(NOT _tuned_release_read EQUAL 0)
+  message(FATAL_ERROR "sieve: mruby/patch_series.py could not read the mruby release")
+endif()
+include("${_tuned_release_file}")
+file(GLOB _tuned_release_files "${PROJECT_SOURCE_DIR}/mruby/*/series" "${PROJECT_SOURCE_DIR}/mruby/*/pin")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/mruby/patch_series.py" ${_tuned_release_files})
 
 if(SIEVE_MRUBY_LTO)
   include(CheckIPOSupported)
@@ -156,15 +154,15 @@ Clang, Debian: apt-get install llvm-${_tuned_llvm}-linker-tools; or configure wi
   endif()
 endif()
 
-set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${_tuned_release}")
+set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${SIEVE_MRUBY_RELEASE}")
 set(_tuned_scripts "${PROJECT_SOURCE_DIR}/mruby")
 set(_tuned_fetched "${_tuned_dir}/fetched")
 execute_process(
-  COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${_tuned_suite}"
+  COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${SIEVE_MRUBY_PIN_SUITE}"
   RESULT_VARIABLE _tuned_fetch)
 if(NOT _tuned_fetch EQUAL 0)
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${_tuned_suite}: it needs the network and a Debian mirror in this machine's apt sources \
+${SIEVE_MRUBY_PIN_SUITE}: it needs the network and a Debian mirror in this machine's apt sources \
 (the next configure tries again)")
   return()
 endif()
@@ -174,61 +172,40 @@ file(STRINGS "${_tuned_fetched}/source.dsc" _tuned_revision REGEX "^Version: " L
 string(REGEX REPLACE "^Version: +" "" _tuned_revision "${_tuned_revision}")
 string(REGEX REPLACE "^[0-9]+:|-[^-]*$" "" _tuned_fetched_version "${_tuned_revision}")
 file(SHA256 "${_tuned_fetched}/source.dsc" _tuned_dsc_sha256)
-if(NOT _tuned_fetched_version STREQUAL _tuned_version)
-  _tuned_mruby_unavailable("Debian's ${_tuned_suite} carries mruby ${_tuned_revision}; the tuned \
-build is of mruby ${_tuned_version}, the release its patches are written for")
+if(NOT _tuned_fetched_version STREQUAL SIEVE_MRUBY_PIN_VERSION)
+  _tuned_mruby_unavailable("Debian's ${SIEVE_MRUBY_PIN_SUITE} carries mruby ${_tuned_revision}; the tuned \
+build is of mruby ${SIEVE_MRUBY_PIN_VERSION}, the release its patches are written for")
   return()
-elseif(_tuned_revision STREQUAL _tuned_tested_revision)
-  if(NOT _tuned_dsc_sha256 STREQUAL _tuned_tested_dsc_sha256)
-    _tuned_mruby_unavailable("Debian's mruby ${_tuned_revision} from ${_tuned_suite} is not the \
+elseif(_tuned_revision STREQUAL SIEVE_MRUBY_PIN_TESTED_REVISION)
+  if(NOT _tuned_dsc_sha256 STREQUAL SIEVE_MRUBY_PIN_TESTED_DSC_SHA256)
+    _tuned_mruby_unavailable("Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE} is not the \
 one the tuned build was tested with: its .dsc has SHA-256 ${_tuned_dsc_sha256}, not \
-${_tuned_tested_dsc_sha256}")
+${SIEVE_MRUBY_PIN_TESTED_DSC_SHA256}")
     return()
   endif()
 else()
-  message(WARNING "sieve: building Debian's mruby ${_tuned_revision} from ${_tuned_suite}; the "
-    "tuned build was tested with ${_tuned_tested_revision}, of the same upstream version, and "
+  message(WARNING "sieve: building Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE}; the "
+    "tuned build was tested with ${SIEVE_MRUBY_PIN_TESTED_REVISION}, of the same upstream version, and "
     "applies its patches to this one as they are.")
 endif()
 
 set(SIEVE_MRUBY_SOURCE_DIR "${_tuned_fetched}/source")
-file(GLOB SIEVE_MRUBY_PATCHES CONFIGURE_DEPENDS "${_tuned_scripts}/patches/${_tuned_release}/*.patch")
-list(SORT SIEVE_MRUBY_PATCHES)
+set(SIEVE_MRUBY_PATCHES ${SIEVE_MRUBY_FIXES_PATCHES} ${SIEVE_MRUBY_SPEED_PATCHES})
 
-# mruby's build makes a generated file of its compiler again once its input
-# is newer: when a patch touches the input, or Debian's own patches have.
-set(_tuned_patched_files "")
-foreach(_patch IN LISTS SIEVE_MRUBY_PATCHES)
-  file(STRINGS "${_patch}" _lines REGEX "^\\+\\+\\+ ")
-  list(APPEND _tuned_patched_files ${_lines})
-endforeach()
-function(_tuned_regenerated out input output)
-  set(_core "${SIEVE_MRUBY_SOURCE_DIR}/mrbgems/mruby-compiler/core")
-  file(TIMESTAMP "${_core}/${input}" _input_time "%s" UTC)
-  file(TIMESTAMP "${_core}/${output}" _output_time "%s" UTC)
-  string(REPLACE "." "\\." _pattern "/core/${input}")
-  if(_tuned_patched_files MATCHES "${_pattern}" OR _input_time GREATER _output_time)
-    set(${out} ON PARENT_SCOPE)
-  else()
-    set(${out} OFF PARENT_SCOPE)
-  endif()
-endfunction()
-# The keyword table, made with gperf, is an input of the parser, made with
-# bison.
-set(_tuned_generators "")
-_tuned_regenerated(_tuned_keywords keywords lex.def)
-_tuned_regenerated(_tuned_grammar parse.y y.tab.c)
-if(_tuned_keywords)
-  list(APPEND _tuned_generators gperf=gperf bison=bison)
-elseif(_tuned_grammar)
-  list(APPEND _tuned_generators bison=bison)
+# mruby's build makes its parser again with bison, since a patch of the
+# project's changes parse.y; the keyword table, an input of the parser, with
+# gperf only where Debian's own patches have made it newer than its output.
+set(_tuned_core "${SIEVE_MRUBY_SOURCE_DIR}/mrbgems/mruby-compiler/core")
+file(TIMESTAMP "${_tuned_core}/keywords" _tuned_keywords_time "%s" UTC)
+file(TIMESTAMP "${_tuned_core}/lex.def" _tuned_lex_time "%s" UTC)
+set(_tuned_generators bison=bison)
+if(_tuned_keywords_time GREATER _tuned_lex_time)
+  list(APPEND _tuned_generators gperf=gperf)
 endif()
-if(_tuned_generators)
-  _tuned_find_tools(_tuned_missing ${_tuned_generators})
-  if(_tuned_missing)
-    _tuned_mruby_unavailable("${_tuned_missing}")
-    return()
-  endif()
+_tuned_find_tools(_tuned_missing ${_tuned_generators})
+if(_tuned_missing)
+  _tuned_mruby_unavailable("building the tuned mruby needs ${_tuned_missing}")
+  return()
 endif()
 
 set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
@@ -272,8 +249,8 @@ foreach(_switch IN ITEMS PIE PGO)
     set(_tuned_${_switch} OFF)
   endif()
 endforeach()
-# A cross build's own settings (TunedMrubyCross.cmake).
-set(_tuned_cross_settings "")
+# A cross build's own settings (TunedMrubyCross.cmake); empty in a native one.
+set(_tuned_cross_settings SIEVE_MRUBY_BUILD_CC= SIEVE_MRUBY_TARGET_FLAGS= SIEVE_MRUBY_EMULATOR=)
 if(CMAKE_CROSSCOMPILING)
   include(TunedMrubyCross)
   if(_tuned_cross_unavailable)
@@ -282,6 +259,9 @@ if(CMAKE_CROSSCOMPILING)
   endif()
 endif()
 set(_tuned_settings
+  "SIEVE_MRUBY_RELEASE=${SIEVE_MRUBY_RELEASE}"
+  "SIEVE_MRUBY_REVISION=${_tuned_revision}"
+  "SIEVE_MRUBY_TOOLCHAIN=${_tuned_toolchain}"
   "SIEVE_MRUBY_CC=${CMAKE_C_COMPILER}"
   "SIEVE_MRUBY_CXX=${CMAKE_CXX_COMPILER}"
   "SIEVE_MRUBY_AR=${_tuned_ar}"
@@ -296,6 +276,18 @@ set(_tuned_settings
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}"
   ${_tuned_cross_settings})
+# The names are mruby/environment's, which says what each means: a name
+# missing there or here is a mistake of this list.
+file(STRINGS "${_tuned_scripts}/environment" _tuned_contract REGEX "^[A-Z_]+ +cmake ")
+list(TRANSFORM _tuned_contract REPLACE " .*" "")
+set(_tuned_named "${_tuned_settings}")
+list(TRANSFORM _tuned_named REPLACE "=.*" "")
+list(SORT _tuned_contract)
+list(SORT _tuned_named)
+if(NOT _tuned_contract STREQUAL _tuned_named)
+  message(FATAL_ERROR "sieve: the tuned build sets ${_tuned_named}; mruby/environment names "
+    "${_tuned_contract}")
+endif()
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
 file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
@@ -311,6 +303,7 @@ add_custom_command(
     "${_tuned_scripts}/build_config.rb"
     ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
+    "${_tuned_scripts}/environment"
     "${_tuned_fetched}/fetched"
     ${SIEVE_MRUBY_PATCHES}
     ${_tuned_trainer_sources}
@@ -343,7 +336,7 @@ add_library(Mruby::Mruby ALIAS mruby_tuned)
 # the command lines as they were: objects built against the library depend
 # on the file as well (sieve_compiles_against_mruby in the top-level list).
 set(SIEVE_MRUBY_DEFINES_FILE "${_tuned_defines}")
-set(Mruby_VERSION "${_tuned_version}")
+set(Mruby_VERSION "${SIEVE_MRUBY_PIN_VERSION}")
 set(SIEVE_MRUBY_KIND tuned)
 
 # mruby's own test suite on this source (target mruby_selftest), where the

@@ -1,39 +1,32 @@
 # The interpreter as sieve links it: the gem set of Debian's libmruby (the
 # default gem box without its command-line tools), built for speed.
 #
-# Chosen with MRUBY_CONFIG. The settings come from the environment, under the
-# names of the CMake options that set them:
-#   SIEVE_MRUBY_CC         C compiler, also used to link mrbc
-#   SIEVE_MRUBY_AR         archiver that understands the compiler's LTO objects
-#   SIEVE_MRUBY_CFLAGS     optimisation flags
-#   SIEVE_MRUBY_DEFINES    compile-time settings (MRB_*); the host learns them,
-#                          with those the gems add, from libmruby.flags.mak
-#   SIEVE_MRUBY_LTO_FLAGS  the compiler's link-time optimisation, finished by
-#                          whatever links the library; empty for none
-#   SIEVE_MRUBY_PIE        OFF: code for a fixed-address executable only
-#   SIEVE_MRUBY_GEM_DIR    the project's gem: Array's own reject
-# and for a cross build, where the library is an MRuby::CrossBuild named
-# 'target' and 'host' makes only the mrbc that compiles the gems' Ruby:
-#   SIEVE_MRUBY_BUILD_CC   the build machine's C compiler, for that mrbc
-#   SIEVE_MRUBY_TARGET_FLAGS  the target's compiler flags (clang's --target),
-#                          for compiling and linking alike
-# and, from build-tuned for one pass of a profile-guided build:
-#   SIEVE_MRUBY_PASS_FLAGS flags for compiling and linking alike
+# Chosen with MRUBY_CONFIG. The settings come from the environment, each
+# named in mruby/environment with its meaning; every one read here must be
+# set (CMake sets them, build-tuned adds the pass's flags).
 
 # mruby would otherwise write a lock file beside this one, in the source tree.
 MRuby::Lockfile.disable
 
-SIEVE_BUILD_CC = ENV.fetch('SIEVE_MRUBY_BUILD_CC', '')
+SIEVE = File.readlines(File.join(__dir__, 'environment'), chomp: true)
+            .reject { |line| line.empty? || line.start_with?('#') }
+            .map(&:split)
+            .select { |name, _set_by, readers| readers.split(',').include?('build_config') }
+            .to_h { |name, _| [name, ENV.fetch(name)] }
+
+SIEVE_BUILD_CC = SIEVE['SIEVE_MRUBY_BUILD_CC']
+SIEVE_TOOLCHAIN = SIEVE['SIEVE_MRUBY_TOOLCHAIN'].to_sym
 
 # The library's build, given its settings in a block (selftest_config.rb
-# reopens it with this too).
+# reopens it with this too). A cross build's library is an MRuby::CrossBuild
+# named 'target', and 'host' makes only the mrbc that compiles the gems' Ruby.
 def sieve_library(&block)
   SIEVE_BUILD_CC.empty? ? MRuby::Build.new('host', &block) : MRuby::CrossBuild.new('target', &block)
 end
 
 unless SIEVE_BUILD_CC.empty?
   MRuby::Build.new('host') do |conf|
-    conf.toolchain :gcc
+    conf.toolchain SIEVE_TOOLCHAIN
     conf.cc.command = SIEVE_BUILD_CC
     conf.linker.command = SIEVE_BUILD_CC
     conf.build_mrbc_exec
@@ -43,9 +36,7 @@ unless SIEVE_BUILD_CC.empty?
 end
 
 sieve_library do |conf|
-  conf.toolchain :gcc
-
-  on = ->(name) { ENV.fetch(name, 'OFF') == 'ON' }
+  conf.toolchain SIEVE_TOOLCHAIN
 
   conf.gembox 'stdlib'
   conf.gembox 'stdlib-ext'
@@ -53,25 +44,29 @@ sieve_library do |conf|
   conf.gembox 'math'
   conf.gembox 'metaprog'
   # Array's own reject, which calls the block directly (sieve's hot loop).
-  conf.gem ENV.fetch('SIEVE_MRUBY_GEM_DIR')
+  conf.gem SIEVE['SIEVE_MRUBY_GEM_DIR']
 
-  shared = ENV.fetch('SIEVE_MRUBY_PASS_FLAGS', '').split
-  shared += ENV.fetch('SIEVE_MRUBY_LTO_FLAGS', '').split
-  shared += ENV.fetch('SIEVE_MRUBY_TARGET_FLAGS', '').split
-  pie = on['SIEVE_MRUBY_PIE']
+  # For compiling and linking alike, after the toolchain's own flags.
+  pie = SIEVE['SIEVE_MRUBY_PIE'] == 'ON'
+  shared = %w[SIEVE_MRUBY_CFLAGS SIEVE_MRUBY_PASS_FLAGS SIEVE_MRUBY_LTO_FLAGS SIEVE_MRUBY_TARGET_FLAGS]
+           .flat_map { |name| SIEVE[name].split }
 
   conf.cc do |cc|
-    cc.command = ENV.fetch('SIEVE_MRUBY_CC', 'cc')
-    cc.flags = ['-std=gnu99', ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split, shared,
-                pie ? '-fPIE' : '-fno-pie']
+    cc.command = SIEVE['SIEVE_MRUBY_CC']
+    # The toolchain's flags but its -g: LTO hands the library's debug
+    # information to sieve, where it names the build's temporary directory
+    # (two builds at different paths differ: CI's reproducible step) and
+    # makes the program several times its size.
+    cc.flags = cc.flags.flatten - ['-g']
+    cc.flags << shared << (pie ? '-fPIE' : '-fno-pie')
     # No length limit of mruby's own for an Array: as in CRuby, memory
     # alone bounds it (and running out raises NoMemoryError).
     cc.defines << 'MRB_ARY_LENGTH_MAX=0'
-    cc.defines += ENV.fetch('SIEVE_MRUBY_DEFINES', '').split
+    cc.defines += SIEVE['SIEVE_MRUBY_DEFINES'].split
   end
   conf.linker do |linker|
-    linker.command = ENV.fetch('SIEVE_MRUBY_CC', 'cc')
-    linker.flags = [ENV.fetch('SIEVE_MRUBY_CFLAGS', '-O3').split, shared, pie ? '-pie' : '-no-pie']
+    linker.command = SIEVE['SIEVE_MRUBY_CC']
+    linker.flags << shared << (pie ? '-pie' : '-no-pie')
   end
-  conf.archiver.command = ENV.fetch('SIEVE_MRUBY_AR', 'ar')
+  conf.archiver.command = SIEVE['SIEVE_MRUBY_AR']
 end

@@ -16,7 +16,7 @@ sieve_library do |conf|
     conf.cc.header_search_paths.delete('/usr/include')
     # mrbtest and the command-line tools run under the emulator (a list
     # separated by semicolons, as CMake gives it).
-    emulator = ENV.fetch('SIEVE_MRUBY_EMULATOR').split(';')
+    emulator = SIEVE['SIEVE_MRUBY_EMULATOR'].split(';')
     conf.test_runner.command = emulator.first
     conf.test_runner.flags = emulator.drop(1)
   end

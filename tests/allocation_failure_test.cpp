@@ -24,18 +24,15 @@
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/failing_allocator.hpp"
+#include "support/mruby_release.hpp"
 #include "support/oracle.hpp"
 #include "support/system_failure.hpp"
 
 namespace sieve::test {
 namespace {
 
-// The project's own mruby carries patches that make running out of memory an
-// ordinary failure anywhere. A system library is only measured: mruby 3.1
-// crashes or hangs at some of these points, 3.3.0 crashes at some when memory
-// stays exhausted, and both print to the host's streams while creating a
-// state fails.
-constexpr bool interpreter_is_memory_safe = SIEVE_LINKS_TUNED_MRUBY != 0;
+// A system library is only measured (mruby_release.hpp says why).
+constexpr bool interpreter_is_memory_safe = mruby_release::memory_safe;
 
 // What the host says when memory runs out, one for each stage that can meet
 // it; with the tuned interpreter a run that meets exhaustion must end in one
@@ -52,7 +49,7 @@ const std::vector<std::string> memory_diagnostics = [] {
 
 enum class mode { single_request, exhausted };
 
-const char* name_of(mode m) { return m == mode::exhausted ? "exhausted" : "single_request"; }
+std::string name_of(mode m) { return m == mode::exhausted ? "exhausted" : "single_request"; }
 
 // What a whole run asks for, and how long a run may take before it counts as
 // hung: many times as long as the whole run took (milliseconds, longer with
@@ -151,7 +148,7 @@ void sweep_every_request(const sweep_site& site, mode m, long requests,
 
     std::printf("%s, allocation %s: %ld runs, %ld good, %ld reported, %ld crashed, %ld hung, "
                 "%ld with stray stdout, %ld with stray stderr\n",
-                site.name, name_of(m), requests, s.good, s.reported, s.crashed, s.hung,
+                site.name, name_of(m).c_str(), requests, s.good, s.reported, s.crashed, s.hung,
                 s.stray_output, s.stray_errors);
     for (const auto& [text, runs] : s.diagnostics) std::printf("  %6ld  %s\n", runs, text.c_str());
 
@@ -168,9 +165,6 @@ void sweep_every_request(const sweep_site& site, mode m, long requests,
 
 class AllocationFailure : public testing::TestWithParam<mode> {};
 
-std::string mode_name(const testing::TestParamInfo<mode>& p) {
-    return name_of(p.param);
-}
 
 // In this process: mruby's allocator function, through the host's own
 // open_state and run.
@@ -295,7 +289,8 @@ TEST_P(AllocationFailure, ProgramUnderFailingMallocNeverPassesForSuccessNorFails
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailure,
-                         testing::Values(mode::single_request, mode::exhausted), mode_name);
+                         testing::Values(mode::single_request, mode::exhausted),
+                         [](const testing::TestParamInfo<mode>& p) { return name_of(p.param); });
 
 }  // namespace
 }  // namespace sieve::test

@@ -11,6 +11,7 @@
 #include <mruby/compile.h>
 
 #include "state.hpp"
+#include "support/mruby_release.hpp"
 #include "support/row_name.hpp"
 
 namespace sieve::test {
@@ -70,7 +71,7 @@ void PrintTo(const heap_case& row, std::ostream* out) {
 class HeapPeak : public testing::TestWithParam<heap_case> {};
 
 TEST_P(HeapPeak, StaysWithinAFewOfTheArraysAlive) {
-    if (!SIEVE_LINKS_TUNED_MRUBY) {
+    if (!mruby_release::collector_counts_array_bytes) {
         GTEST_SKIP() << "a system mruby starts its collector on objects alone, which these "
                         "scripts hardly make; the tuned one counts array bytes too";
     }

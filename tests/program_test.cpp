@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <mruby/version.h>
 
 #include "support/child_process.hpp"
+#include "support/mruby_release.hpp"
 #include "support/oracle.hpp"
 #include "support/output_fault.h"
 #include "support/row_name.hpp"
@@ -58,16 +58,14 @@ struct broken_output {
     const char* diagnostic;
 };
 
-#if MRUBY_RELEASE_MAJOR >= 4
-// mruby 4's print is its IO gem's, which writes the descriptor itself and
-// raises the failure; the host reports it like any exception.
+// Where print raises a write's failure, the host reports it like any
+// exception.
 constexpr const char* full_device_diagnostic =
-    "sieve: No space left on device - syswrite (Errno::ENOSPC)\n";
-constexpr const char* closed_diagnostic = "sieve: Bad file descriptor - syswrite (Errno::EBADF)\n";
-#else
-constexpr const char* full_device_diagnostic = "sieve: write error: No space left on device\n";
-constexpr const char* closed_diagnostic = "sieve: write error: Bad file descriptor\n";
-#endif
+    mruby_release::print_raises_write_errors ? "sieve: No space left on device - syswrite (Errno::ENOSPC)\n"
+                                             : "sieve: write error: No space left on device\n";
+constexpr const char* closed_diagnostic = mruby_release::print_raises_write_errors
+                                              ? "sieve: Bad file descriptor - syswrite (Errno::EBADF)\n"
+                                              : "sieve: write error: Bad file descriptor\n";
 
 class ProgramOutput : public testing::TestWithParam<broken_output> {};
 
@@ -101,7 +99,7 @@ class ProgramOutputFault : public testing::TestWithParam<output_fault> {};
 
 TEST_P(ProgramOutputFault, LostLineIsAFailure) {
     const output_fault& c = GetParam();
-    if (SIEVE_LINKS_TUNED_MRUBY == 0 && c.system_library_fault != nullptr) {
+    if (mruby_release::system && c.system_library_fault != nullptr) {
         GTEST_SKIP() << c.system_library_fault;
     }
     // Far longer than a run takes, so that only a hang meets it.

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <mruby/version.h>
 
 #include "support/child_process.hpp"
+#include "support/mruby_release.hpp"
 #include "support/oracle.hpp"
 #include "support/system_failure.hpp"
 
@@ -28,12 +28,8 @@ namespace {
 constexpr int total_runs = 2000;
 constexpr int at_once = 64;
 
-// A system mruby 3.1's print flushes stdout after each argument, and 4.0's
-// writes each argument with a write(2) of its own: either way the line
-// leaves in four writes.
-constexpr bool line_leaves_in_pieces =
-    SIEVE_LINKS_TUNED_MRUBY == 0 &&
-    ((MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1) || MRUBY_RELEASE_MAJOR == 4);
+// The script's line of four arguments leaves in four writes.
+constexpr bool line_leaves_in_pieces = mruby_release::line_leaves_in_pieces;
 
 // Starts the program with stdout on `out`, stdin and stderr on /dev/null.
 pid_t start(int out) {

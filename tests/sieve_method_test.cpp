@@ -7,22 +7,18 @@
 #include <mruby/array.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
-#include <mruby/version.h>
 
 #include "script.hpp"
 #include "state.hpp"
 #include "support/captured_stdout.hpp"
+#include "support/mruby_release.hpp"
 #include "support/oracle.hpp"
 
 namespace sieve::test {
 namespace {
 
-// A system mruby 3.3.0's Range#to_a raises ArgumentError "array size too
-// big" for an empty range whose length comes out negative, (2..0) and below,
-// so Sieve.sieve fails for a limit under 1 (fixed in 3.4.0; the project's own
-// build patches it).
-constexpr bool empty_range_fault = SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 &&
-                                   MRUBY_RELEASE_MINOR == 3 && MRUBY_RELEASE_TEENY == 0;
+// With mruby 3.3.0's empty-range fault, Sieve.sieve fails for a limit under 1.
+constexpr bool empty_range_fault = mruby_release::empty_range_fault;
 
 struct sieve_call {
     std::vector<long> primes;
@@ -96,15 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, SieveMethod,
                                          49L, 97L, 100L, 121L, 7919L, 10000L, 10201L),
                          limit_name);
 
-// One candidate more than mruby's default array length limit (2**17). The
-// tuned interpreter lifts the limit, as CRuby has none. A system library
-// keeps its own: 3.3's Range#to_a enforces it, 3.1's (in Ruby, element by
-// element) does not.
+// One candidate more than mruby's default array length limit (2**17).
 TEST_F(SieveMethod, RunsPastMrubysDefaultArrayLimit) {
     constexpr long max = 131072L + 2L;
-    const bool limited = SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 &&
-                         MRUBY_RELEASE_MINOR == 3;
-    if (SIEVE_LINKS_TUNED_MRUBY == 0 && !limited && MRUBY_RELEASE_MAJOR != 3) {
+    constexpr bool limited = mruby_release::array_length_limited;
+    if (!mruby_release::array_length_limit_known) {
         GTEST_SKIP() << "this system mruby's array length limit on Range#to_a is not known here";
     }
     const sieve_call call = call_sieve(max);

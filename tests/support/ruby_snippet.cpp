@@ -3,9 +3,8 @@
 #include <mruby.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
-#include <mruby/version.h>
-
 #include "state.hpp"
+#include "support/mruby_release.hpp"
 
 namespace sieve::test {
 namespace {
@@ -13,16 +12,15 @@ namespace {
 bool holds(applies when) {
     switch (when) {
     case applies::mruby_3_1:
-        return MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 1;
+        return mruby_release::mruby_3_1;
     case applies::system_mruby_3_3:
-        return SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR == 3;
+        return mruby_release::system_3_3;
     case applies::system_mruby_3_3_or_later:
-        return SIEVE_LINKS_TUNED_MRUBY == 0 &&
-               (MRUBY_RELEASE_MAJOR > 3 || (MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR >= 3));
+        return mruby_release::system_3_3_or_later;
     case applies::system_mruby_4:
-        return SIEVE_LINKS_TUNED_MRUBY == 0 && MRUBY_RELEASE_MAJOR == 4;
+        return mruby_release::system_4;
     case applies::enumerable_reject:
-        return SIEVE_LINKS_TUNED_MRUBY == 0;
+        return mruby_release::system;
     }
     return false;
 }

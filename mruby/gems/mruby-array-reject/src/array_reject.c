@@ -4,7 +4,7 @@
  * result is a new Array (never a subclass).
  *
  * The block is called through mrb_block_loop, which the project's patch
- * 0012-vm-block-loop-of-a-c-method adds to the VM: called from Ruby code,
+ * vm-block-loop-of-a-c-method adds to the VM: called from Ruby code,
  * reject's frame stays and the VM runs the block above it, with no C frame
  * between, so that the block can switch fibers; each value the block
  * returns goes to reject_step, which keeps the element or not and gives
@@ -21,21 +21,20 @@
 #include <mruby/presym.h>
 #include <mruby/version.h>
 
-#if MRUBY_RELEASE_MAJOR != 3 || MRUBY_RELEASE_MINOR != 3
-/* mrb_block_loop rests on how this release calls blocks and switches
-   fibers; another release needs its own look (and the semantics table
-   run). */
-#error "mruby-array-reject knows mruby 3.3 only"
+#if MRUBY_RELEASE_MAJOR != SIEVE_MRUBY_RELEASE_MAJOR || MRUBY_RELEASE_MINOR != SIEVE_MRUBY_RELEASE_MINOR
+/* mrb_block_loop rests on how the project's release (mruby/X.Y/) calls
+   blocks and switches fibers; another release needs its own look (and the
+   semantics table run). */
+#error "mruby-array-reject is built into another mruby release than the project's"
 #endif
 #ifndef MRB_BLOCK_LOOP_VALS
-#error "mruby-array-reject needs the project's patch 0012-vm-block-loop-of-a-c-method"
+#error "mruby-array-reject needs the project's patch vm-block-loop-of-a-c-method"
 #endif
 
 /* The pass's values, in mrb_block_loop's slots. */
 enum { PASS_SELF, PASS_KEPT, PASS_ELEMENT, PASS_INDEX, PASS_VALS };
-#if PASS_VALS > MRB_BLOCK_LOOP_VALS
-#error "reject's pass has more values than mrb_block_loop keeps"
-#endif
+/* An enumerator is no preprocessor number: the compiler checks it. */
+mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "reject's pass has more values than mrb_block_loop keeps");
 
 static mrb_bool
 reject_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
