@@ -1,0 +1,37 @@
+// Range#to_a of Integer ranges as Ruby code sees them: the project's build
+// fills the array without a check per element while both ends are fixnums,
+// and takes the general path across the fixnum limit (2**30 on a 32-bit
+// word, 2**62 on a 64-bit one), whose values are heap integers.
+#include <gtest/gtest.h>
+
+#include "support/row_name.hpp"
+#include "support/ruby_snippet.hpp"
+
+namespace sieve::test {
+namespace {
+
+class RangeToA : public testing::TestWithParam<snippet_case> {};
+
+TEST_P(RangeToA, GivesRubysResult) {
+    const snippet_case& c = GetParam();
+    const auto [result, why] = expected(c.cruby, c.differences);
+    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
+}
+
+const snippet_case cases[] = {
+    {"inclusive", "(1..5).to_a", "[1, 2, 3, 4, 5]"},
+    {"exclusive", "(1...5).to_a", "[1, 2, 3, 4]"},
+    {"through_zero", "(-3..2).to_a", "[-3, -2, -1, 0, 1, 2]"},
+    {"one_element", "[(7..7).to_a, (7...8).to_a]", "[[7], [7]]"},
+    {"across_a_32_bit_fixnum_limit", "(2**30-2..2**30+1).to_a",
+     "[1073741822, 1073741823, 1073741824, 1073741825]"},
+    {"across_a_64_bit_fixnum_limit", "(2**62-2...2**62+2).to_a",
+     "[4611686018427387902, 4611686018427387903, 4611686018427387904, 4611686018427387905]"},
+    {"longer_than_an_embedded_array", "a = (1..1000).to_a; [a.size, a.first, a.last, a.sum]",
+     "[1000, 1, 1000, 500500]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Semantics, RangeToA, testing::ValuesIn(cases), row_name());
+
+}  // namespace
+}  // namespace sieve::test
