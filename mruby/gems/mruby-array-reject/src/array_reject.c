@@ -36,26 +36,72 @@ enum { PASS_SELF, PASS_KEPT, PASS_ELEMENT, PASS_INDEX, PASS_VALS };
 /* An enumerator is no preprocessor number: the compiler checks it. */
 mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "reject's pass has more values than mrb_block_loop keeps");
 
+/* The most elements the result has room for at the start: a receiver's
+   length up to this, as the result of a pass that keeps them all; past
+   it the result grows as it fills. */
+#define KEPT_ROOM_MAX 65536
+
+#if defined(__GNUC__) || defined(__clang__)
+#define NOINLINE __attribute__((noinline))
+#else
+#define NOINLINE
+#endif
+
+/* Out of line, so that the step's common path calls nothing and saves no
+   registers: the collector told of an object kept, and mrb_ary_push,
+   which may raise (out of memory, or a frozen result, as in CRuby): the
+   VM unwinds from the step as from the block. */
+static NOINLINE void
+kept_object(mrb_state *mrb, struct RArray *a, mrb_value x)
+{
+  mrb_field_write_barrier_value(mrb, (struct RBasic*)a, x);
+}
+
+static NOINLINE void
+keep_by_push(mrb_state *mrb, mrb_value kept, mrb_value x)
+{
+  mrb_ary_push(mrb, kept, x);
+}
+
+/* Keeps x in the result: in place while the result has room, is its own
+   (not sharing a buffer) and is not frozen, as it is unless Ruby code
+   took it through ObjectSpace and changed it; else by mrb_ary_push. */
+static inline void
+keep(mrb_state *mrb, mrb_value kept, mrb_value x)
+{
+  struct RArray *a = mrb_ary_ptr(kept);
+
+  if (!ARY_EMBED_P(a) && !ARY_SHARED_P(a) && !mrb_frozen_p(a) &&
+      a->as.heap.len < a->as.heap.aux.capa) {
+    a->as.heap.ptr[a->as.heap.len++] = x;
+    if (!mrb_immediate_p(x)) kept_object(mrb, a, x);
+  }
+  else {
+    keep_by_push(mrb, kept, x);
+  }
+}
+
 static mrb_bool
 reject_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 {
-  mrb_value self = pass[PASS_SELF];
-  mrb_int i = mrb_integer(pass[PASS_INDEX]) + 1;
+  struct RArray *self = mrb_ary_ptr(pass[PASS_SELF]);
+  mrb_value kept = pass[PASS_KEPT];
+  mrb_int i = mrb_fixnum(pass[PASS_INDEX]) + 1;
 
   if (!mrb_test(result)) {
-    /* may raise (out of memory, or a result frozen through ObjectSpace, as
-       in CRuby): the VM unwinds from here as from the block */
-    mrb_ary_push(mrb, pass[PASS_KEPT], pass[PASS_ELEMENT]);
+    keep(mrb, kept, pass[PASS_ELEMENT]);
   }
   /* the block may have changed the receiver: read as it is now */
-  if (i >= RARRAY_LEN(self)) {
-    *next = pass[PASS_KEPT];
+  if (i >= ARY_LEN(self)) {
+    *next = kept;
     return FALSE;
   }
   pass[PASS_INDEX] = mrb_fixnum_value(i);
   /* held in its slot too: the block may take it out of the receiver, or
      assign to its parameter */
-  pass[PASS_ELEMENT] = *next = RARRAY_PTR(self)[i];
+  mrb_value x = ARY_PTR(self)[i];
+  pass[PASS_ELEMENT] = x;
+  *next = x;
   return TRUE;
 }
 
@@ -76,8 +122,9 @@ array_reject(mrb_state *mrb, mrb_value self)
                           mrb_symbol_value(MRB_SYM(reject)));
   }
 
-  mrb_value kept = mrb_ary_new(mrb);
-  if (RARRAY_LEN(self) == 0) return kept;
+  mrb_int len = RARRAY_LEN(self);
+  if (len == 0) return mrb_ary_new(mrb);
+  mrb_value kept = mrb_ary_new_capa(mrb, len < KEPT_ROOM_MAX ? len : KEPT_ROOM_MAX);
   mrb_value pass[MRB_BLOCK_LOOP_VALS] = {mrb_nil_value()};
   pass[PASS_SELF] = self;
   pass[PASS_KEPT] = kept;
