@@ -40,9 +40,9 @@ def number(cell):
 def line(results):
     """The README's line: the tuned sieve's instructions and median wall
     time, and how they compare with sieve on Debian's stock mruby and with
-    CRuby."""
+    CRuby, and with LuaJIT (its JIT on) running the same algorithm."""
     table = figures(results)
-    tuned, stock, ruby = table["tuned"], table["stock"], table["ruby"]
+    tuned, stock, ruby, luajit = table["tuned"], table["stock"], table["ruby"], table["luajit"]
 
     def ratio(other, column):
         return number(tuned[column]) / number(other[column])
@@ -51,7 +51,8 @@ def line(results):
             f"{ratio(stock, 'instructions'):.3f} of `sieve` on Debian's stock mruby "
             f"({stock['instructions']}), in {tuned['median wall']} median wall time: "
             f"{ratio(stock, 'median wall'):.2f} of stock's, {ratio(ruby, 'median wall'):.2f} "
-            f"of CRuby's ([`bench/`](bench/README.md)).")
+            f"of CRuby's, {ratio(luajit, 'median wall'):.2f} of LuaJIT's with its JIT on the same "
+            f"algorithm ([`bench/`](bench/README.md)).")
 
 
 def rewrite(readme, text):
