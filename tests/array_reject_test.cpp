@@ -43,8 +43,7 @@ class ArrayReject : public testing::TestWithParam<reject_row> {};
 
 TEST_P(ArrayReject, GivesRubysResult) {
     const auto& [c, state] = GetParam();
-    const auto [result, why] = expected(c.cruby, c.differences);
-    EXPECT_EQ(evaluate(c.ruby, state.prelude), result) << c.ruby << "\n(" << why << ")";
+    expect_result(c, state.prelude);
 }
 
 // break, next, return and raise from the block; no block; fibers; the

@@ -16,9 +16,7 @@ namespace {
 class IntegerDivision : public testing::TestWithParam<snippet_case> {};
 
 TEST_P(IntegerDivision, GivesRubysResult) {
-    const snippet_case& c = GetParam();
-    const auto [result, why] = expected(c.cruby, c.differences);
-    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
+    expect_result(GetParam());
 }
 
 const char* const zero_dividend = "mruby 3.3's and 4.0's Integer#% return a dividend of 0 whatever the divisor";

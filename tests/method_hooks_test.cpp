@@ -15,9 +15,7 @@ namespace {
 class MethodHooks : public testing::TestWithParam<snippet_case> {};
 
 TEST_P(MethodHooks, GiveRubysResult) {
-    const snippet_case& c = GetParam();
-    const auto [result, why] = expected(c.cruby, c.differences);
-    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
+    expect_result(GetParam());
 }
 
 const snippet_case cases[] = {

@@ -13,9 +13,7 @@ namespace {
 class RangeToA : public testing::TestWithParam<snippet_case> {};
 
 TEST_P(RangeToA, GivesRubysResult) {
-    const snippet_case& c = GetParam();
-    const auto [result, why] = expected(c.cruby, c.differences);
-    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
+    expect_result(GetParam());
 }
 
 const snippet_case cases[] = {

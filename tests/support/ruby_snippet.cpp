@@ -1,5 +1,7 @@
 #include "support/ruby_snippet.hpp"
 
+#include <gtest/gtest.h>
+
 #include <mruby.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
@@ -47,6 +49,11 @@ std::string evaluate(const char* ruby, const char* prelude) {
     }
     if (!mrb_string_p(value)) return "inspect gave no String";
     return std::string(RSTRING_PTR(value), static_cast<std::size_t>(RSTRING_LEN(value)));
+}
+
+void expect_result(const snippet_case& c, const char* prelude) {
+    const auto [result, why] = expected(c.cruby, c.differences);
+    EXPECT_EQ(evaluate(c.ruby, prelude), result) << c.ruby << "\n(" << why << ")";
 }
 
 }  // namespace sieve::test

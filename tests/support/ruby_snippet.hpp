@@ -45,4 +45,8 @@ std::pair<std::string, std::string> expected(const char* cruby, const std::vecto
 // the value of `ruby` as inspect gives it, or "raised <Class>".
 std::string evaluate(const char* ruby, const char* prelude = "");
 
+// Expects the row's snippet, after `prelude`, to give what this interpreter
+// must give, saying why where that is not CRuby's text.
+void expect_result(const snippet_case& c, const char* prelude = "");
+
 }  // namespace sieve::test
