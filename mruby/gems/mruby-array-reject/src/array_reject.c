@@ -42,11 +42,31 @@ enum { PASS_SELF, PASS_KEPT, PASS_ELEMENT, PASS_INDEX, PASS_VALS };
    it the result grows as it fills. */
 #define KEPT_ROOM_MAX 65536
 
+#if defined(__GNUC__) || defined(__clang__)
+#define NOINLINE __attribute__((noinline))
+#else
+#define NOINLINE
+#endif
+
+/* Out of line, so that the step's common path calls nothing and saves no
+   registers: the collector told of an object kept, and mrb_ary_push,
+   which may raise (out of memory, or a frozen result, as in CRuby): the
+   VM unwinds from the step as from the block. */
+static NOINLINE void
+kept_object(mrb_state *mrb, struct RArray *a, mrb_value x)
+{
+  mrb_field_write_barrier_value(mrb, (struct RBasic*)a, x);
+}
+
+static NOINLINE void
+keep_by_push(mrb_state *mrb, mrb_value kept, mrb_value x)
+{
+  mrb_ary_push(mrb, kept, x);
+}
+
 /* Keeps x in the result: in place while the result has room, is its own
    (not sharing a buffer) and is not frozen, as it is unless Ruby code
-   took it through ObjectSpace and changed it; else by mrb_ary_push, which
-   may raise (out of memory, or a frozen result, as in CRuby): the VM
-   unwinds from the step as from the block. */
+   took it through ObjectSpace and changed it; else by mrb_ary_push. */
 static inline void
 keep(mrb_state *mrb, mrb_value kept, mrb_value x)
 {
@@ -55,10 +75,10 @@ keep(mrb_state *mrb, mrb_value kept, mrb_value x)
   if (!ARY_EMBED_P(a) && !ARY_SHARED_P(a) && !mrb_frozen_p(a) &&
       a->as.heap.len < a->as.heap.aux.capa) {
     a->as.heap.ptr[a->as.heap.len++] = x;
-    mrb_field_write_barrier_value(mrb, (struct RBasic*)a, x);
+    if (!mrb_immediate_p(x)) kept_object(mrb, a, x);
   }
   else {
-    mrb_ary_push(mrb, kept, x);
+    keep_by_push(mrb, kept, x);
   }
 }
 
@@ -67,7 +87,7 @@ reject_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 {
   struct RArray *self = mrb_ary_ptr(pass[PASS_SELF]);
   mrb_value kept = pass[PASS_KEPT];
-  mrb_int i = mrb_integer(pass[PASS_INDEX]) + 1;
+  mrb_int i = mrb_fixnum(pass[PASS_INDEX]) + 1;
 
   if (!mrb_test(result)) {
     keep(mrb, kept, pass[PASS_ELEMENT]);
