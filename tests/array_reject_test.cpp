@@ -217,6 +217,16 @@ const snippet_case cases[] = {
     {"integers_past_a_fixnum_compared_and_divided",
      "[[2**62, 2**62 + 1, 3].reject { |x| x == 2**62 }, [2**62 + 1, 2**62 + 2].reject { |x| x % (2**62) == 1 }, [-(2**62) - 5].reject { |x| x % 7 == 0 }.map { |x| x % 7 }]",
      "[[4611686018427387905, 3], [4611686018427387906], [5]]"},
+    {"compared_with_a_small_integer",
+     "xs = [-129, -128, -1, 0, 1, 127, 128, 2**62, -(2**62) - 1, 0.0, -1.0, 127.0, nil, \"0\", :a]; [xs.reject { |x| x == 0 }, xs.reject { |x| x == -1 }, xs.reject { |x| x == 127 }, xs.reject { |x| x == -128 }, xs.reject { |x| x == 128 }]",
+     "[[-129, -128, -1, 1, 127, 128, 4611686018427387904, -4611686018427387905, -1.0, 127.0, nil, \"0\", :a], "
+     "[-129, -128, 0, 1, 127, 128, 4611686018427387904, -4611686018427387905, 0.0, 127.0, nil, \"0\", :a], "
+     "[-129, -128, -1, 0, 1, 128, 4611686018427387904, -4611686018427387905, 0.0, -1.0, nil, \"0\", :a], "
+     "[-129, -1, 0, 1, 127, 128, 4611686018427387904, -4611686018427387905, 0.0, -1.0, 127.0, nil, \"0\", :a], "
+     "[-129, -128, -1, 0, 1, 127, 4611686018427387904, -4611686018427387905, 0.0, -1.0, 127.0, nil, \"0\", :a]]"},
+    {"compared_with_a_small_integer_by_the_receivers_eq",
+     "seen = []; o = Object.new; o.define_singleton_method(:==) { |n| seen << n; n > 0 }; [[o].reject { |x| x == 5 }.size, [o].reject { |x| x == -3 }.size, seen]",
+     "[0, 1, [5, -3]]"},
     {"integer_mod_by_zero_raises",
      "begin; [1].reject { |x| x % 0 }; rescue ZeroDivisionError => e; e.class; end",
      "ZeroDivisionError"},
