@@ -219,6 +219,25 @@ const snippet_case cases[] = {
     {"integers_past_a_fixnum_compared_and_divided",
      "[[2**62, 2**62 + 1, 3].reject { |x| x == 2**62 }, [2**62 + 1, 2**62 + 2].reject { |x| x % (2**62) == 1 }, [-(2**62) - 5].reject { |x| x % 7 == 0 }.map { |x| x % 7 }]",
      "[[4611686018427387905, 3], [4611686018427387906], [5]]"},
+    {"compared_with_a_small_integer",
+     "xs = [-129, -128, -1, 0, 1, 127, 128, 2**62, -(2**62) - 1, 0.0, -1.0, 127.0, nil, \"0\", :a]; [xs.reject { |x| x == 0 }, xs.reject { |x| x == -1 }, xs.reject { |x| x == 127 }, xs.reject { |x| x == -128 }, xs.reject { |x| x == 128 }]",
+     "[[-129, -128, -1, 1, 127, 128, 4611686018427387904, -4611686018427387905, -1.0, 127.0, nil, \"0\", :a], "
+     "[-129, -128, 0, 1, 127, 128, 4611686018427387904, -4611686018427387905, 0.0, 127.0, nil, \"0\", :a], "
+     "[-129, -128, -1, 0, 1, 128, 4611686018427387904, -4611686018427387905, 0.0, -1.0, nil, \"0\", :a], "
+     "[-129, -1, 0, 1, 127, 128, 4611686018427387904, -4611686018427387905, 0.0, -1.0, 127.0, nil, \"0\", :a], "
+     "[-129, -128, -1, 0, 1, 127, 4611686018427387904, -4611686018427387905, 0.0, -1.0, 127.0, nil, \"0\", :a]]"},
+    {"compared_with_a_small_integer_by_the_receivers_eq",
+     "seen = []; o = Object.new; o.define_singleton_method(:==) { |n| seen << n; n > 0 }; [[o].reject { |x| x == 5 }.size, [o].reject { |x| x == -3 }.size, seen]",
+     "[0, 1, [5, -3]]"},
+    {"remainder_by_a_variable",
+     "d = 4; n = -4; big = 2**62; xs = [-9, -1, 0, 7, 9, 2**62 + 1]; [xs.reject { |x| x % d == 1 }, xs.reject { |x| x % n == -3 }, xs.reject { |x| k = d; x % k == 3 }, xs.reject { |x| x % big == 1 }, [7.5, 9].reject { |x| x % d == 3.5 }, [\"%d\", \"%x\"].reject { |x| x % d == \"4\" }]",
+     "[[-9, -1, 0, 7], [-9, -1, 0, 7], [0, 9, 4611686018427387905], [-9, -1, 0, 7, 9], [9], []]"},
+    {"remainder_by_a_variable_raising_or_prepended",
+     "d = 2; z = 0; m = Module.new { def %(y); 1; end }; [begin; [1].reject { |x| x % z }; rescue ZeroDivisionError => e; e.class; end, begin; [1].reject { |x| x % nil }; rescue TypeError => e; e.class; end, [1, 2, 3, 4].reject { |x| Integer.prepend(m) if x == 3; x % d == 0 }]",
+     "[ZeroDivisionError, TypeError, [1, 3, 4]]"},
+    {"remainder_by_a_local_redefined_during_the_pass",
+     "d = 2; [1, 2, 3, 4].reject { |x| Integer.define_method(:%) { |y| 1 } if x == 3; e = d; x % e == 0 }",
+     "[1, 3, 4]"},
     {"integer_mod_by_zero_raises",
      "begin; [1].reject { |x| x % 0 }; rescue ZeroDivisionError => e; e.class; end",
      "ZeroDivisionError"},

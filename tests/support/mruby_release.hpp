@@ -55,4 +55,8 @@ constexpr bool line_leaves_in_pieces = system && (mruby_3_1 || MRUBY_RELEASE_MAJ
 // raises a failure as an exception.
 constexpr bool print_raises_write_errors = MRUBY_RELEASE_MAJOR >= 4;
 
+// tests/fixtures/stock_rows.inc is the bytecode of 3.3.0's own compiler;
+// another release numbers its instructions (or its format) its own way.
+constexpr bool loads_3_3_bytecode = is(3, 3);
+
 }  // namespace sieve::test::mruby_release
