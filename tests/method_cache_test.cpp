@@ -27,7 +27,8 @@ const snippet_case cases[] = {
     {"removed_after_a_call",
      "c = Class.new { def f; 1; end }; o = c.new; a = o.f; c.send(:remove_method, :f); "
      "[a, begin; o.f; rescue NoMethodError; :no_method_error; end]",
-     "[1, :no_method_error]"},
+     "[1, :no_method_error]",
+     {{applies::mruby_3_1, "[1, 1]", "mruby 3.1's remove_method leaves the removed method in the method cache"}}},
     {"included_after_a_call",
      "p = Class.new { def f; :p; end }; c = Class.new(p); o = c.new; a = o.f; "
      "m = Module.new { def f; :m; end }; c.send(:include, m); [a, o.f]",

@@ -38,7 +38,8 @@ const snippet_case cases[] = {
     {"method_added_removed_from_module",
      "class Module; remove_method :method_added; end; "
      "begin; Class.new { def a; end }; :defined; rescue NoMethodError; :no_method_error; end",
-     ":no_method_error"},
+     ":no_method_error",
+     {{applies::mruby_3_1, "raised NameError", "mruby 3.1 defines no Module#method_added to remove"}}},
     {"method_added_undefined",
      "c = Class.new { class << self; undef_method :method_added; end }; "
      "begin; c.class_eval { def a; end }; :defined; rescue NoMethodError; :no_method_error; end",

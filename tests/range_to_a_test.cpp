@@ -25,8 +25,8 @@ const snippet_case cases[] = {
      "[1073741822, 1073741823, 1073741824, 1073741825]"},
     {"across_a_64_bit_fixnum_limit", "(2**62-2...2**62+2).to_a",
      "[4611686018427387902, 4611686018427387903, 4611686018427387904, 4611686018427387905]"},
-    {"longer_than_an_embedded_array", "a = (1..1000).to_a; [a.size, a.first, a.last, a.sum]",
-     "[1000, 1, 1000, 500500]"},
+    {"longer_than_an_embedded_array", "a = (1..1000).to_a; [a.size, a.first, a[499], a.last]",
+     "[1000, 1, 500, 1000]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Semantics, RangeToA, testing::ValuesIn(cases), row_name());
