@@ -2,7 +2,10 @@
 // fills the array without a check per element while both ends are fixnums,
 // and takes the general path across the fixnum limit (2**30 on a 32-bit
 // word, 2**62 on a 64-bit one), whose values are heap integers.
+#include <cstdint>
+
 #include <gtest/gtest.h>
+#include <mruby.h>
 
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
@@ -23,13 +26,22 @@ const snippet_case cases[] = {
     {"one_element", "[(7..7).to_a, (7...8).to_a]", "[[7], [7]]"},
     {"across_a_32_bit_fixnum_limit", "(2**30-2..2**30+1).to_a",
      "[1073741822, 1073741823, 1073741824, 1073741825]"},
-    {"across_a_64_bit_fixnum_limit", "(2**62-2...2**62+2).to_a",
-     "[4611686018427387902, 4611686018427387903, 4611686018427387904, 4611686018427387905]"},
     {"longer_than_an_embedded_array", "a = (1..1000).to_a; [a.size, a.first, a[499], a.last]",
      "[1000, 1, 500, 1000]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Semantics, RangeToA, testing::ValuesIn(cases), row_name());
+
+// Across a 64-bit word's fixnum limit. On a 32-bit word both ends are heap
+// integers there, and a range of two heap integers is a fault of mruby 3.3's
+// own (Range#each compares with nil: ArgumentError), not of this path.
+TEST(RangeToAFixnumLimit, AcrossA64BitWordsLimit) {
+    if (MRB_FIXNUM_MAX < (INT64_C(1) << 62) - 1) {
+        GTEST_SKIP() << "fixnums end at 2**30 on this word: both ends would be heap integers";
+    }
+    expect_result({"across_a_64_bit_fixnum_limit", "(2**62-2...2**62+2).to_a",
+                   "[4611686018427387902, 4611686018427387903, 4611686018427387904, 4611686018427387905]"});
+}
 
 }  // namespace
 }  // namespace sieve::test
