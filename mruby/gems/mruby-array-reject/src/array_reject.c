@@ -8,7 +8,9 @@
  * reject's frame stays and the VM runs the block above it, with no C frame
  * between, so that the block can switch fibers; each value the block
  * returns goes to reject_step, which keeps the element or not and gives
- * the next. The pass's values (receiver, result, element, index) live in
+ * the next. With the project's patch vm-takes-the-reject-step the step is
+ * the VM's own (mrb_block_step_reject), which it runs in place of a call;
+ * the one here serves the patches before it. The pass's values (receiver, result, element, index) live in
  * VM stack slots that the collector sees and Ruby code cannot reach: no
  * object of the pass is visible to ObjectSpace, and nothing in them can be
  * changed by Ruby code but the receiver's elements and the result, which
@@ -32,7 +34,15 @@
 #endif
 
 /* The pass's values, in mrb_block_loop's slots. */
+#ifdef MRB_BLOCK_STEP_REJECT
+enum {
+  PASS_SELF = MRB_REJECT_SELF, PASS_KEPT = MRB_REJECT_KEPT,
+  PASS_ELEMENT = MRB_REJECT_ELEMENT, PASS_INDEX = MRB_REJECT_INDEX,
+  PASS_VALS = MRB_REJECT_VALS
+};
+#else
 enum { PASS_SELF, PASS_KEPT, PASS_ELEMENT, PASS_INDEX, PASS_VALS };
+#endif
 /* An enumerator is no preprocessor number: the compiler checks it. */
 mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "reject's pass has more values than mrb_block_loop keeps");
 
@@ -41,6 +51,9 @@ mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "reject's pass has more val
    it the result grows as it fills. */
 #define KEPT_ROOM_MAX 65536
 
+#ifdef MRB_BLOCK_STEP_REJECT
+#define reject_step mrb_block_step_reject
+#else
 #if defined(__GNUC__) || defined(__clang__)
 #define NOINLINE __attribute__((noinline))
 #else
@@ -104,6 +117,7 @@ reject_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
   *next = x;
   return TRUE;
 }
+#endif
 
 static mrb_value
 array_reject(mrb_state *mrb, mrb_value self)
