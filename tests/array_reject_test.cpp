@@ -243,6 +243,18 @@ const snippet_case cases[] = {
     {"remainder_with_the_receivers_copy_folded",
      "d = 3; z = 2; f = 4; e = 5; [(1..6).to_a.reject { |x| x = x + 1; x % d == 0 }, [1, 2, 3, 4].reject { |x| z = 0 if x == 3; begin; x % z == 1; rescue ZeroDivisionError; true; end }, [5, 6, 7].reject { |x| f = 2.5 if x == 6; x % f == 1 }, [1, 2, 3].reject { |x| [x].reject { |y| y % e == 2 }.empty? }, [4, 5, 6].reject { |x| y = x > 4 ? x : x + 1; y % d == 0 }, [7, nil, 8].reject { |x| x&.%(d) == 1 }, [9, 10].reject { |x| k = 4; x % k == 1 }]",
      "[[1, 3, 4, 6], [2], [7], [1, 3], [4, 5], [nil, 8], [10]]"},
+    {"remainder_compared_with_a_small_integer",
+     "d = 4; n = -4; e = 3; xs = [-9, -1, 0, 7, 9, 2**62 + 1]; [xs.reject { |x| x % d == 1 }, xs.reject { |x| x % n == -3 }, xs.reject { |x| k = e; x % k == 0 }, xs.reject { |x| x % d == 127 }, xs.reject { |x| x % n == -128 }, [7.0, 9, -1.5].reject { |x| x % d == 3 }, [1, 2, 3].reject { |x| d = 2**64 if x == 2; x % d == 2 }]",
+     "[[-9, -1, 0, 7], [-9, -1, 0, 7], [-1, 7, 4611686018427387905], [-9, -1, 0, 7, 9, 4611686018427387905], [-9, -1, 0, 7, 9, 4611686018427387905], [9, -1.5], [1, 3]]"},
+    {"remainder_compared_reused_branched_or_by_its_own_eq",
+     "d = 3; e = 2; xs = [1, 2, 3, 4, 5, 6]; r = nil; o = Object.new; def o.%(y); w = Object.new; w.define_singleton_method(:==) { |m| m == y + 2 }; w; end; [xs.reject { |x| (r = x % d) == 1 }, r, xs.map { |x| y = x % d; [y == 2, y] }, xs.reject { |x| (x > 3 ? x % d : x % e) == 0 }, xs.reject { |x| x % d == 0 ? false : true }, xs.map { |x| x % d == 1 }, [o].reject { |x| x % d == 5 }.size, [o].reject { |x| x % d == 4 }.size]",
+     "[[2, 3, 5, 6], 0, [[false, 1], [true, 2], [false, 0], [false, 1], [true, 2], [false, 0]], [1, 3, 4, 5], [3, 6], [true, false, false, true, false, false], 0, 1]"},
+    // Integer#== redefined: whether two Integers' == calls it is the
+    // interpreter's own (CRuby calls it, mruby's OP_EQ does not); a
+    // comparison with a literal must do as one with a variable does.
+    {"remainder_compared_as_with_a_variable_after_integer_eq_is_redefined",
+     "d = 3; z = 0; o = 1; xs = [1, 2, 3, 4, 5, 6, 2**64]; Integer.define_method(:==) { |y| :redefined }; [xs.reject { |x| x % d == 0 }.inspect == xs.reject { |x| x % d == z }.inspect, xs.reject { |x| k = d; x % k == 1 }.inspect == xs.reject { |x| k = d; x % k == o }.inspect]",
+     "[true, true]"},
     {"integer_mod_by_zero_raises",
      "begin; [1].reject { |x| x % 0 }; rescue ZeroDivisionError => e; e.class; end",
      "ZeroDivisionError"},
