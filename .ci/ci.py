@@ -1,7 +1,8 @@
 """CI: every path a user takes, walked as root on Debian 12 (run by .ci/run).
 
 On this machine, with warnings as errors and the tuned mruby never falling
-back: the README's test command on the default build (g++) and under
+back: the release's patch folder (mruby/check-series); the README's test
+command on the default build (g++) and under
 clang++ (tuned, within CLANG_MAX_RATIO of g++'s instructions, and the
 system library); AddressSanitizer with UBSan and LeakSanitizer; mruby's GC
 stress; mruby's own test suite; arm64 and armhf, cross-built and tested
@@ -217,6 +218,11 @@ def needs(*products):
 
 # The steps, in the order they run.
 
+def patch_folder():
+    """the release's folder: series and patch files one to one, DEP-3 headers, no generated file"""
+    run([REPO / "mruby/check-series"])
+
+
 def default_build():
     """the README's test command: tuned mruby, g++"""
     scripts_test(DEFAULT, *STRICT, *TUNED_ONLY, env=GCC)
@@ -365,7 +371,7 @@ def fresh_debian_step(base):
     return step
 
 
-STEPS = [default_build, system_library_clang, tuned_clang, sanitizers, gc_stress,
+STEPS = [patch_folder, default_build, system_library_clang, tuned_clang, sanitizers, gc_stress,
          mruby_selftest, arm64, armhf, unix_makefiles, ninja_multi_config, reproducible]
 
 
