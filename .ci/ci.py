@@ -54,7 +54,7 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # reject tables, Integer#%'s, the method cache's and hooks', Range#to_a's, the
 # variable tables' and the sieve's own tests.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
-                    "IntegerDivision", "MethodCache", "MethodHooks", "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod", "ProgramRun",
+                    "IntegerDivision", "MethodCache", "MethodCacheSlots", "MethodHooks", "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod", "ProgramRun",
                     "ProgramOutput", "Program", "Oracle"]
 # What CI itself needs beyond scripts/test's packages: clang with what its
 # tuned build uses (LLVM's archiver and profile merger, its linker, the
