@@ -19,19 +19,11 @@
 #include <mruby/variable.h>
 
 #include "state.hpp"
-#include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-class MethodCache : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(MethodCache, GiveRubysResult) {
-    const snippet_case& c = GetParam();
-    const auto [result, why] = expected(c.cruby, c.differences);
-    EXPECT_EQ(evaluate(c.ruby), result) << c.ruby << "\n(" << why << ")";
-}
 
 const snippet_case cases[] = {
     {"redefined_after_a_call",
@@ -65,7 +57,7 @@ const snippet_case cases[] = {
      "[3]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, MethodCache, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE(MethodCache, cases);
 
 // The slot boundary itself. The slots are counted in the state's cache
 // (mrb_state's cache, every release's layout): a slot filled since the last

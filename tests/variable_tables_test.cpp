@@ -5,10 +5,7 @@
 // only when full: at a count just past a power of two. Between, each name
 // added leaves the others in their order, as in CRuby; a table of the
 // project's build must grow where 3.3's does.
-#include <gtest/gtest.h>
-
-#include "support/row_name.hpp"
-#include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
@@ -29,12 +26,6 @@ const char* const prelude =
     "  at.reject { |n| (n - 1) & (n - 2) == 0 }\n"
     "end";
 
-class VariableTables : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(VariableTables, GivesRubysResult) {
-    expect_result(GetParam(), prelude);
-}
-
 const snippet_case cases[] = {
     {"instance_variables",
      "o = Object.new; reordered(-> { o.instance_variables }) { |i| o.instance_variable_set(:\"@added#{i}\", i) }",
@@ -51,7 +42,7 @@ const snippet_case cases[] = {
      {{applies::mruby, "[]", "CRuby 3.1's constants move as its own table grows, mruby's only as 3.3's does"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, VariableTables, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE_AFTER(VariableTables, prelude, cases);
 
 }  // namespace
 }  // namespace sieve::test
