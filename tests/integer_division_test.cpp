@@ -2,22 +2,10 @@
 // interpreter the suite is built with: a zero dividend, a bigint divisor,
 // a Float divisor, in plain code and where the VM takes the remainder
 // itself (the project's Integer#% fast path, in a block's loop).
-#include <ostream>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/row_name.hpp"
-#include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-class IntegerDivision : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(IntegerDivision, GivesRubysResult) {
-    expect_result(GetParam());
-}
 
 const char* const zero_dividend = "mruby 3.3's and 4.0's Integer#% return a dividend of 0 whatever the divisor";
 const char* const float_divmod = "mruby 3.3's Integer#divmod reads the Integer's bits as a Float";
@@ -53,7 +41,7 @@ const snippet_case cases[] = {
       {applies::system_mruby_3_3, "[5.0, 1.18059162071741e+21, [0, 3.95252516672997e-323]]", bigint_divisor}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, IntegerDivision, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE(IntegerDivision, cases);
 
 }  // namespace
 }  // namespace sieve::test

@@ -4,19 +4,10 @@
 // build skips the search for a hook while none but the built-in ones (which
 // do nothing) was ever defined: each row defines, undefines or removes one
 // first.
-#include <gtest/gtest.h>
-
-#include "support/row_name.hpp"
-#include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-class MethodHooks : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(MethodHooks, GiveRubysResult) {
-    expect_result(GetParam());
-}
 
 const snippet_case cases[] = {
     {"method_added_sees_def_define_method_and_alias",
@@ -50,7 +41,7 @@ const snippet_case cases[] = {
      "nil"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, MethodHooks, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE(MethodHooks, cases);
 
 }  // namespace
 }  // namespace sieve::test

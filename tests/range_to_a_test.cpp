@@ -7,17 +7,10 @@
 #include <gtest/gtest.h>
 #include <mruby.h>
 
-#include "support/row_name.hpp"
-#include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-class RangeToA : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(RangeToA, GivesRubysResult) {
-    expect_result(GetParam());
-}
 
 const snippet_case cases[] = {
     {"inclusive", "(1..5).to_a", "[1, 2, 3, 4, 5]"},
@@ -30,7 +23,7 @@ const snippet_case cases[] = {
      "[1000, 1, 500, 1000]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, RangeToA, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE(RangeToA, cases);
 
 // Across a 64-bit word's fixnum limit. On a 32-bit word both ends are heap
 // integers there, and a range of two heap integers is a fault of mruby 3.3's

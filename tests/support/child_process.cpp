@@ -70,6 +70,7 @@ void set_up_child(const child_options& options, const pipe_fds& out, const pipe_
     switch (options.stdout_to) {
     case output_to::pipe:
     case output_to::pipe_without_reader:
+    case output_to::packets:
         redirect(out.write, STDOUT_FILENO);
         break;
     case output_to::full_device:
@@ -87,14 +88,16 @@ void set_up_child(const child_options& options, const pipe_fds& out, const pipe_
 }
 
 // Drains stdout and stderr together so that neither child stream can block
-// while the other is being read; `out_fd` may be -1 (nothing to read).
-// Returns false when the time limit ran out first.
-bool collect(int out_fd, int err_fd, std::chrono::milliseconds limit, outcome& result) {
+// while the other is being read; `out_fd` may be -1 (nothing to read), and
+// keeps each write's bounds where `out_packets`. Returns false when the
+// time limit ran out first.
+bool collect(int out_fd, bool out_packets, int err_fd, std::chrono::milliseconds limit, outcome& result) {
     using clock = std::chrono::steady_clock;
     const clock::time_point deadline = clock::now() + limit;
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     int open_count = out_fd >= 0 ? 2 : 1;
-    // A packet longer than the buffer would be cut: diagnostics are far shorter.
+    // A packet longer than the buffer would be cut: diagnostics and the line
+    // are far shorter.
     std::vector<char> buffer(std::size_t{1} << 16);
     while (open_count > 0) {
         const auto left =
@@ -112,6 +115,7 @@ bool collect(int out_fd, int err_fd, std::chrono::milliseconds limit, outcome& r
                 const std::string_view data(buffer.data(), static_cast<std::size_t>(n));
                 if (i == 0) {
                     result.out.append(data);
+                    if (out_packets) result.out_writes.emplace_back(data);
                 } else {
                     result.err.append(data);
                     result.err_writes.emplace_back(data);
@@ -129,7 +133,8 @@ bool collect(int out_fd, int err_fd, std::chrono::milliseconds limit, outcome& r
 }  // namespace
 
 outcome run_in_child(const std::function<int()>& body, const child_options& options) {
-    pipe_fds out = make_pipe();
+    const bool out_packets = options.stdout_to == output_to::packets;
+    pipe_fds out = out_packets ? make_packet_channel() : make_pipe();
     pipe_fds err = make_packet_channel();
     if (options.stdout_to == output_to::pipe_without_reader) {
         // Gone before the child can write, so that its first write meets it.
@@ -148,7 +153,7 @@ outcome run_in_child(const std::function<int()>& body, const child_options& opti
     ::close(out.write);
     ::close(err.write);
     outcome result;
-    if (!collect(out.read, err.read, options.time_limit, result)) {
+    if (!collect(out.read, out_packets, err.read, options.time_limit, result)) {
         result.timed_out = true;
         ::kill(pid, SIGKILL);
     }

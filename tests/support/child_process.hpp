@@ -15,6 +15,7 @@ enum class output_to {
     full_device,  // /dev/full: every write fails with ENOSPC
     closed,       // descriptor 1 closed: every write fails with EBADF
     pipe_without_reader,  // a pipe whose reader is gone: a write raises SIGPIPE
+    packets,      // a sequenced-packet socket: captured into outcome::out and outcome::out_writes
 };
 
 struct child_options {
@@ -29,6 +30,9 @@ struct outcome {
     int signal = 0;        // valid when !exited
     bool timed_out = false;  // killed for running past the time limit
     std::string out;
+    // With output_to::packets, what the child wrote to stdout, one element
+    // per write(2), as err_writes.
+    std::vector<std::string> out_writes;
     std::string err;
     // What the child wrote to stderr, one element per write(2): stderr is a
     // sequenced-packet socket, which keeps each write's bounds.

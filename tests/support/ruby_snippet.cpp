@@ -13,6 +13,8 @@ namespace {
 
 bool holds(applies when) {
     switch (when) {
+    case applies::mruby:
+        return true;
     case applies::mruby_3_1:
         return mruby_release::mruby_3_1;
     case applies::system_mruby_3_3:
