@@ -157,14 +157,23 @@ endif()
 set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${SIEVE_MRUBY_RELEASE}")
 set(_tuned_scripts "${PROJECT_SOURCE_DIR}/mruby")
 set(_tuned_fetched "${_tuned_dir}/fetched")
+# A source that did not verify (or that the mirror could not give whole)
+# stops configuring: only a mirror that could not be reached makes a fallback.
 execute_process(
   COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${SIEVE_MRUBY_PIN_SUITE}"
+    "${SIEVE_MRUBY_APT_ROOT}"
+  OUTPUT_VARIABLE _tuned_fetch_why OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE _tuned_fetch)
-if(NOT _tuned_fetch EQUAL 0)
+if(_tuned_fetch EQUAL 2)
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${SIEVE_MRUBY_PIN_SUITE}: it needs the network and a Debian mirror in this machine's apt sources \
-(the next configure tries again)")
+${SIEVE_MRUBY_PIN_SUITE}, the mirror could not be reached: ${_tuned_fetch_why} (the next configure \
+tries again)")
   return()
+elseif(NOT _tuned_fetch EQUAL 0)
+  message(FATAL_ERROR "sieve: Debian's mruby source package from ${SIEVE_MRUBY_PIN_SUITE} was "
+    "refused: ${_tuned_fetch_why}. A source that does not verify stops configuring rather than "
+    "fall back to the system mruby: configure again once the mirror serves it whole, or choose "
+    "the system mruby with -DSIEVE_MRUBY_TUNED=OFF.")
 endif()
 
 # Debian versions read [EPOCH:]UPSTREAM-REVISION.
@@ -177,11 +186,13 @@ if(NOT _tuned_fetched_version STREQUAL SIEVE_MRUBY_PIN_VERSION)
 build is of mruby ${SIEVE_MRUBY_PIN_VERSION}, the release its patches are written for")
   return()
 elseif(_tuned_revision STREQUAL SIEVE_MRUBY_PIN_TESTED_REVISION)
+  # The archive never serves two sources under one version: this one is not Debian's.
   if(NOT _tuned_dsc_sha256 STREQUAL SIEVE_MRUBY_PIN_TESTED_DSC_SHA256)
-    _tuned_mruby_unavailable("Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE} is not the \
-one the tuned build was tested with: its .dsc has SHA-256 ${_tuned_dsc_sha256}, not \
-${SIEVE_MRUBY_PIN_TESTED_DSC_SHA256}")
-    return()
+    message(FATAL_ERROR "sieve: Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE} did "
+      "not verify: its .dsc has SHA-256 ${_tuned_dsc_sha256} (${_tuned_fetched}/source.dsc), the "
+      "one the tuned build was tested with ${SIEVE_MRUBY_PIN_TESTED_DSC_SHA256}. A source that does "
+      "not verify stops configuring rather than fall back to the system mruby; "
+      "-DSIEVE_MRUBY_TUNED=OFF chooses the system mruby.")
   endif()
 else()
   message(WARNING "sieve: building Debian's mruby ${_tuned_revision} from ${SIEVE_MRUBY_PIN_SUITE}; the "

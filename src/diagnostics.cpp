@@ -1,7 +1,12 @@
 #include "diagnostics.hpp"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <mruby/error.h>
 #include <mruby/string.h>
@@ -9,6 +14,62 @@
 namespace sieve {
 
 namespace {
+
+// How long standard error has to take a diagnostic; a write that a
+// terminal, a pipe or a file takes is far quicker.
+constexpr std::chrono::milliseconds stderr_patience{500};
+// More than the bookkeeping of a thread takes of the heap.
+constexpr std::size_t thread_room = 4096;
+
+// stderr is not fully buffered, and a diagnostic holds no line feed but its
+// last: a single fwrite of the whole of it is a single write(2).
+void put_on_stderr(const char* text, std::size_t size) noexcept {
+    std::fwrite(text, 1, size, stderr);
+    std::fflush(stderr);
+}
+
+// Writes on stderr from a thread of its own and waits for it within
+// stderr_patience; past that, ends the program with EXIT_FAILURE at once,
+// since every diagnostic ends it that way. C's stdio gives no bound of its
+// own: glibc's and musl's retry a write(2) that takes nothing, forever, and
+// a blocked reader blocks it. Without a thread (memory has run out), the
+// line is written here, unbounded.
+void put_on_stderr_within_patience(const char* text, std::size_t size) noexcept {
+    // A thread takes memory, and its failure is thrown, which may take
+    // memory too (once the C++ runtime's emergency pool could not be had,
+    // that ends the program): none is tried when a little cannot be had.
+    // Through a volatile, so that no compiler drops the request as unused.
+    void* volatile room = std::malloc(thread_room);
+    if (room == nullptr) {
+        put_on_stderr(text, size);
+        return;
+    }
+    std::free(room);
+    struct handover {
+        std::mutex mutex;
+        std::condition_variable written;
+        bool done = false;
+    } state;
+    std::thread writer;
+    try {
+        writer = std::thread([&state, text, size] {
+            put_on_stderr(text, size);
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            state.done = true;
+            state.written.notify_one();
+        });
+    } catch (...) {
+        put_on_stderr(text, size);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!state.written.wait_for(lock, stderr_patience, [&state] { return state.done; })) {
+        // Neither stdio's exit-time flushing nor the writer may hold it up.
+        std::_Exit(EXIT_FAILURE);
+    }
+    lock.unlock();
+    writer.join();
+}
 
 // A diagnostic line being composed in place.
 class line_buffer {
@@ -45,10 +106,7 @@ public:
             size_ += ellipsis.size();
         }
         text_[size_++] = '\n';
-        // stderr is not fully buffered, and the line holds no other line
-        // feed: a single fwrite of the whole of it is a single write(2).
-        std::fwrite(text_, 1, size_, stderr);
-        std::fflush(stderr);
+        put_on_stderr_within_patience(text_, size_);
     }
 
 private:

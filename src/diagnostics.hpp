@@ -33,7 +33,9 @@ inline constexpr std::size_t longest_diagnostic = 512;
 // Writes "sieve: <text>", with ": <reason>" after the text when a reason is
 // given, as one line in one write. Composed without allocating, so that it
 // works when memory has run out; control characters are escaped ("\n"), so
-// that a message cannot break the line.
+// that a message cannot break the line. When standard error has not taken
+// the line within half a second (a write that takes nothing, a reader that
+// does not read), the program ends at once with EXIT_FAILURE.
 void report(std::string_view text, std::string_view reason = {}) noexcept;
 
 // Reports (and clears) the exception pending in `mrb` as "<message>

@@ -1,13 +1,19 @@
 # Fails unless PROGRAM carries the hardening that the build asked for:
 # relocations read-only and bound at start-up, the stack protector, and,
 # with FORTIFIED, fortified C library calls; with PIE ON a position-independent
-# executable, with OFF a fixed-address one.
-#   cmake -DREADELF=... -DPROGRAM=... -DFORTIFIED=ON|OFF [-DPIE=ON|OFF] -P hardening.cmake
+# executable, with OFF a fixed-address one; with CET_PROBE, that program (the
+# same objects linked without the C library's start files) marked for x86's
+# IBT and SHSTK.
+#   cmake -DREADELF=... -DPROGRAM=... -DFORTIFIED=ON|OFF [-DPIE=ON|OFF]
+#         [-DCET_PROBE=...] -P hardening.cmake
 function(readelf out)
-  execute_process(COMMAND "${READELF}" -W ${ARGN} "${PROGRAM}"
+  if(NOT DEFINED file)
+    set(file "${PROGRAM}")
+  endif()
+  execute_process(COMMAND "${READELF}" -W ${ARGN} "${file}"
     OUTPUT_VARIABLE text RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "readelf ${ARGN} failed on ${PROGRAM}")
+    message(FATAL_ERROR "readelf ${ARGN} failed on ${file}")
   endif()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -46,6 +52,25 @@ if(PIE AND NOT (type STREQUAL "DYN" AND dynamic MATCHES "\\(FLAGS_1\\)[^\n]*PIE"
   list(APPEND missing "a position-independent executable (type ${type})")
 elseif(DEFINED PIE AND NOT PIE AND NOT type STREQUAL "EXEC")
   list(APPEND missing "a fixed-address executable (type ${type})")
+endif()
+if(CET_PROBE)
+  set(file "${CET_PROBE}")
+  readelf(notes --notes)
+  unset(file)
+  string(REGEX MATCH "x86 feature: [^\n]*" features "${notes}")
+  message(STATUS "${CET_PROBE}: ${features}")
+  set(unmarked "")
+  foreach(feature IN ITEMS IBT SHSTK)
+    if(NOT features MATCHES "[ ,]${feature}(,|$)")
+      list(APPEND unmarked ${feature})
+    endif()
+  endforeach()
+  if(unmarked)
+    list(JOIN unmarked " and " unmarked)
+    list(APPEND missing "x86 ${unmarked} on every object linked but the C library's static \
+parts (${CET_PROBE} is not marked: link it with -Wl,-z,cet-report=warning to see which \
+object lacks the note)")
+  endif()
 endif()
 
 if(missing)

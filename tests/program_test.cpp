@@ -91,7 +91,7 @@ struct output_fault {
     const char* name;
     const char* fault;       // what output_fault is to make fail
     const char* out;         // what the reader gets
-    const char* diagnostic;  // all of stderr
+    const char* diagnostic;  // all of stderr; null: nothing reaches it
     const char* system_library_fault;  // why a system library fails it; null: none
 };
 
@@ -109,9 +109,13 @@ TEST_P(ProgramOutputFault, LostLineIsAFailure) {
     ASSERT_FALSE(result.timed_out) << "still running at the time limit";
     ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
     if (result.exit_code == SIEVE_OUTPUT_FAULT_UNAVAILABLE) GTEST_SKIP() << result.err;
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.exit_code, 1) << result.err;
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic}) << "one line, one write";
+    if (c.diagnostic == nullptr) {
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_EQ(result.err_writes, std::vector<std::string>{c.diagnostic}) << "one line, one write";
+    }
 }
 
 const std::string line = expected_line();
@@ -127,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "sieve: write error: No space left on device\n",
                      "the system library's print retries a write(2) that takes nothing "
                      "forever (mruby 3's through stdio, glibc's; 4.0's in its IO gem), "
-                     "and standard C gives the host no way to stop it"}),
+                     "and standard C gives the host no way to stop it"},
+        // The same at close, and standard error takes nothing either: the
+        // diagnostic gives up within a bounded number of writes (output_fault
+        // counts them) and the status stays a failure.
+        output_fault{"close_fails_stderr_takes_nothing", "close-mute-stderr", line.c_str(),
+                     nullptr, nullptr}),
     row_name());
 #endif  // no seccomp: tests/CMakeLists.txt says so
 

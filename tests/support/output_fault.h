@@ -6,4 +6,8 @@
  * emulator that refuses it); it has said why on stderr. */
 #define SIEVE_OUTPUT_FAULT_UNAVAILABLE 77
 
+/* close-mute-stderr's exit status when the program kept writing to stderr
+ * past the writes it answers; it has said so on stderr. */
+#define SIEVE_OUTPUT_FAULT_UNBOUNDED 78
+
 #endif
