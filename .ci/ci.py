@@ -56,10 +56,10 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # assignments' (a call of `+` that must keep the locals), the method cache's
 # and hooks', Range#to_a's, the variable tables' and the sieve's own tests.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
-                    "IntegerDivision", "NumberComparison", "OperatorAssignment", "MethodCache",
-                    "MethodCacheSlots", "MethodHooks", "RangeToA", "RangeToAFixnumLimit",
-                    "VariableTables", "SieveMethod", "ProgramRun", "ProgramOutput", "Program",
-                    "Oracle"]
+                    "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
+                    "OperatorAssignment", "MethodCache", "MethodCacheSlots", "MethodHooks",
+                    "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod",
+                    "ProgramRun", "ProgramOutput", "Program", "Oracle"]
 # What CI itself needs beyond scripts/test's packages: clang with what its
 # tuned build uses (LLVM's archiver and profile merger, its linker, the
 # profiling runtime), valgrind's callgrind, debootstrap and git for the

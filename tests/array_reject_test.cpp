@@ -17,6 +17,7 @@
 #include "state.hpp"
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
@@ -30,7 +31,7 @@ struct fibers {
 
 const fibers fiber_states[] = {
     {"BeforeAnyFiber", ""},
-    {"AfterFibers", "[1].zip([2]); [1].each.next; Fiber.current; Fiber.new { Fiber.yield }.resume"},
+    {"AfterFibers", fibers_made},
 };
 
 void PrintTo(const fibers& f, std::ostream* os) {

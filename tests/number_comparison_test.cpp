@@ -6,19 +6,11 @@
 #include <ostream>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-class NumberComparison : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(NumberComparison, GivesRubysResult) {
-    expect_result(GetParam());
-}
 
 const char* const fixnum_bignum = "mruby 3.3's comparisons of a fixnum or a Float take no bignum";
 const char* const as_floats = "mruby 3.1's, 3.3's and 4.0's Integer#<=> and Integer#> compare two Integers as Floats";
@@ -92,7 +84,8 @@ const snippet_case cases[] = {
      {{applies::mruby_3_1, "raised RangeError", no_bigint}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, NumberComparison, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE(NumberComparison, cases);
+SIEVE_SNIPPET_TABLE_AFTER(NumberComparisonAfterFibers, fibers_made, cases);
 
 }  // namespace
 }  // namespace sieve::test

@@ -5,19 +5,11 @@
 #include <ostream>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-class OperatorAssignment : public testing::TestWithParam<snippet_case> {};
-
-TEST_P(OperatorAssignment, GivesRubysResult) {
-    expect_result(GetParam());
-}
 
 const char* const clobbered =
     "mruby 3.1's and 3.3's compilers write `x += n` as OP_ADDI of x itself, whose call of `+` "
@@ -68,7 +60,7 @@ const snippet_case cases[] = {
      {{applies::mruby_3_1, "raised RangeError", no_bigint}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, OperatorAssignment, testing::ValuesIn(cases), row_name());
+SIEVE_SNIPPET_TABLE(OperatorAssignment, cases);
 
 }  // namespace
 }  // namespace sieve::test

@@ -7,12 +7,23 @@
 //
 //   SIEVE_SNIPPET_TABLE(MethodHooks, cases);
 //   SIEVE_SNIPPET_TABLE_AFTER(VariableTables, prelude, cases);
+//   SIEVE_SNIPPET_TABLE_AFTER(NumberComparisonAfterFibers, fibers_made, cases);
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+
+namespace sieve::test {
+
+// A prelude that makes fibers as innocent code does (an Enumerator's next
+// runs on one): after it, the VM runs with fibers known, a path of its own
+// for the methods the patches replace.
+inline constexpr const char* fibers_made =
+    "[1].zip([2]); [1].each.next; Fiber.current; Fiber.new { Fiber.yield }.resume";
+
+}  // namespace sieve::test
 
 #define SIEVE_SNIPPET_TABLE_AFTER(suite, prelude, rows)                                          \
     class suite : public testing::TestWithParam<::sieve::test::snippet_case> {};                  \
