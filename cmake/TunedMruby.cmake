@@ -157,15 +157,38 @@ endif()
 set(_tuned_dir "${CMAKE_BINARY_DIR}/mruby-${SIEVE_MRUBY_RELEASE}")
 set(_tuned_scripts "${PROJECT_SOURCE_DIR}/mruby")
 set(_tuned_fetched "${_tuned_dir}/fetched")
+# A fetch that failed before a fallback is remembered in the cache, so that
+# a mirror that says nothing costs one wait and not one at every configure
+# (as scripts/run's): a fresh build directory, `cmake --fresh` or
+# SIEVE_MRUBY_FETCH_AGAIN tries again. The option holds for one configure.
+if(SIEVE_MRUBY_FETCH_AGAIN)
+  unset(SIEVE_MRUBY_FETCH_FAILED CACHE)
+  set_property(CACHE SIEVE_MRUBY_FETCH_AGAIN PROPERTY VALUE OFF)
+endif()
+set(_tuned_fetch_again "the next configure tries again only with -DSIEVE_MRUBY_FETCH_AGAIN=ON \
+(scripts/run -DSIEVE_MRUBY_FETCH_AGAIN=ON)")
+if(SIEVE_MRUBY_FETCH_FAILED STREQUAL SIEVE_MRUBY_PIN_SUITE)
+  _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
+${SIEVE_MRUBY_PIN_SUITE} when this build directory was configured before, and is not fetched \
+again: ${_tuned_fetch_again}")
+  return()
+endif()
 execute_process(
   COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${SIEVE_MRUBY_PIN_SUITE}"
   RESULT_VARIABLE _tuned_fetch)
 if(NOT _tuned_fetch EQUAL 0)
+  if(SIEVE_MRUBY_FALLBACK)
+    set(SIEVE_MRUBY_FETCH_FAILED "${SIEVE_MRUBY_PIN_SUITE}" CACHE INTERNAL
+      "The suite whose mruby source could not be fetched")
+  else()
+    set(_tuned_fetch_again "the next configure tries again")
+  endif()
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
 ${SIEVE_MRUBY_PIN_SUITE}: it needs the network and a Debian mirror in this machine's apt sources \
-(the next configure tries again)")
+(${_tuned_fetch_again})")
   return()
 endif()
+unset(SIEVE_MRUBY_FETCH_FAILED CACHE)
 
 # Debian versions read [EPOCH:]UPSTREAM-REVISION.
 file(STRINGS "${_tuned_fetched}/source.dsc" _tuned_revision REGEX "^Version: " LIMIT_COUNT 1)
