@@ -8,7 +8,8 @@
 # library; the installed sieve runs (under
 # EMULATOR, when given). Both are made with umask 077, as root's and
 # packagers' often is: their modes are still 0755 and 0644, and the package
-# is byte for byte the one made with umask 022.
+# is byte for byte the one made with umask 022. Last, BUILD_DIR/uninstall.cmake
+# removes what `cmake --install` installed.
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
 #         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DCOPYRIGHT_PARTS=...
@@ -190,6 +191,18 @@ foreach(tree IN ITEMS "${SCRATCH}/root/usr" "${SCRATCH}/install")
     endif()
   endif()
 endforeach()
+
+# BUILD_DIR/uninstall.cmake takes away again what `cmake --install` put
+# there, sieve's own directory share/doc/sieve with it.
+execute_process(COMMAND "${CMAKE}" "-DPREFIX=${SCRATCH}/install" -P "${BUILD_DIR}/uninstall.cmake"
+  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+file(GLOB_RECURSE left "${SCRATCH}/install/*")
+if(NOT result EQUAL 0)
+  fail("uninstall.cmake failed (exit ${result}):\n${errors}")
+elseif(left OR EXISTS "${SCRATCH}/install/share/doc/sieve")
+  list(JOIN left ", " left)
+  fail("uninstall.cmake leaves in ${SCRATCH}/install: share/doc/sieve or the files ${left}")
+endif()
 
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")
