@@ -165,27 +165,28 @@ if(SIEVE_MRUBY_FETCH_AGAIN)
   unset(SIEVE_MRUBY_FETCH_FAILED CACHE)
   set_property(CACHE SIEVE_MRUBY_FETCH_AGAIN PROPERTY VALUE OFF)
 endif()
-set(_tuned_fetch_again "the next configure tries again only with -DSIEVE_MRUBY_FETCH_AGAIN=ON \
-(scripts/run -DSIEVE_MRUBY_FETCH_AGAIN=ON)")
+set(_tuned_retry_option "-DSIEVE_MRUBY_FETCH_AGAIN=ON (as in \
+`scripts/run -DSIEVE_MRUBY_FETCH_AGAIN=ON`)")
 if(SIEVE_MRUBY_FETCH_FAILED STREQUAL SIEVE_MRUBY_PIN_SUITE)
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${SIEVE_MRUBY_PIN_SUITE} when this build directory was configured before, and is not fetched \
-again: ${_tuned_fetch_again}")
+${SIEVE_MRUBY_PIN_SUITE} at an earlier configure of this build directory, and is not fetched \
+again unless configured with ${_tuned_retry_option}")
   return()
 endif()
 execute_process(
   COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${SIEVE_MRUBY_PIN_SUITE}"
   RESULT_VARIABLE _tuned_fetch)
 if(NOT _tuned_fetch EQUAL 0)
+  set(_tuned_retry "the next configure tries again")
   if(SIEVE_MRUBY_FALLBACK)
     set(SIEVE_MRUBY_FETCH_FAILED "${SIEVE_MRUBY_PIN_SUITE}" CACHE INTERNAL
       "The suite whose mruby source could not be fetched")
-  else()
-    set(_tuned_fetch_again "the next configure tries again")
+    set(_tuned_retry "later configures of this build directory do not try again unless \
+given ${_tuned_retry_option}")
   endif()
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${SIEVE_MRUBY_PIN_SUITE}: it needs the network and a Debian mirror in this machine's apt sources \
-(${_tuned_fetch_again})")
+${SIEVE_MRUBY_PIN_SUITE}: it needs the network and a Debian mirror in this machine's apt sources; \
+${_tuned_retry}")
   return()
 endif()
 unset(SIEVE_MRUBY_FETCH_FAILED CACHE)
