@@ -20,6 +20,7 @@ import sys
 import time
 
 from common import CONFIGURE_WARNING, REPO, STRICT, remove_tree
+from silent_mirror import SilentMirror
 
 # Where the clone lies inside, and the environment every command there gets.
 INSIDE = "/root/sieve source"
@@ -37,11 +38,13 @@ class Suite:
     # apt.conf.d files made inside before anything runs: facts of the CI
     # machine's mirror, not of a user's machine.
     apt_conf: dict = dataclasses.field(default_factory=dict)
+    # Last, scripts/run twice with a mirror that says nothing.
+    silent_mirror: bool = False
 
 
 SUITES = {
     "bookworm": Suite(test=[]),
-    "trixie": Suite(test=[], variant=["-DSIEVE_MRUBY_TUNED=OFF"]),
+    "trixie": Suite(test=[], variant=["-DSIEVE_MRUBY_TUNED=OFF"], silent_mirror=True),
     # As debootstrap makes it: its sources name the suite sid, os-release
     # says forky. The system library is Debian's mruby 4.0.
     "sid": Suite(test=STRICT, variant=["-DSIEVE_MRUBY_TUNED=OFF", *STRICT],
@@ -59,7 +62,10 @@ def describe(suite):
     tests = [" ".join(["scripts/test", *plan.test])]
     if plan.variant:
         tests.append(" ".join(["scripts/test", *plan.variant]))
-    return ", ".join(["scripts/run", "cmake --install build", *tests])
+    if plan.silent_mirror:
+        tests.append("scripts/run twice with a silent mirror")
+    return ", ".join(["--help", "scripts/run", "cmake --install build", "uninstall.cmake",
+                      "the package with apt-get", *tests])
 
 
 def say(suite, text):
@@ -180,6 +186,41 @@ def prints_the_line(output, line_file):
     return None if got == want else f"printed {got[:200]!r}, not {want!r}"
 
 
+def says_usage(chroot, command, root, build):
+    """The reason COMMAND --help did not print its usage and do nothing
+    else (install, configure), or None."""
+    status, output = chroot.run([command, "--help"])
+    if status:
+        return f"status {status}"
+    if not output.startswith("Usage:") or "BUILD_DIR" not in output:
+        return "printed no usage"
+    if (root / "usr/bin/cmake").exists() or build.exists():
+        return "installed or configured"
+    return None
+
+
+@contextlib.contextmanager
+def silent_sources(root, suite, uri):
+    """The base system's apt sources name URI alone for SUITE, and are
+    restored."""
+    sources = root / "etc/apt/sources.list"
+    parts = root / "etc/apt/sources.list.d"
+    aside = root / "etc/apt/sources.list.d.ci-aside"
+    text = sources.read_text() if sources.exists() else None
+    parts.rename(aside)
+    parts.mkdir()
+    sources.write_text(f"deb {uri} {suite} main\n")
+    try:
+        yield
+    finally:
+        remove_tree(parts)
+        aside.rename(parts)
+        if text is None:
+            sources.unlink()
+        else:
+            sources.write_text(text)
+
+
 def walk(suite, root):
     """The steps of SUITE in the base system at ROOT (which is removed
     afterwards). Returns the names of the steps that failed."""
@@ -210,6 +251,11 @@ def walk(suite, root):
             failed.append(f"{name}: {why}")
 
     with Chroot(root) as chroot:
+        # Before anything is installed: they say what they take, and do
+        # nothing else.
+        step("scripts/run --help, scripts/test --help",
+             lambda: says_usage(chroot, "scripts/run", root, build),
+             lambda: says_usage(chroot, "scripts/test", root, build))
         step("scripts/run",
              lambda: check(chroot, ["scripts/run"], stdout=output / "line.txt"),
              lambda: prints_the_line(output / "line.txt", build / "sieve-line.txt"))
@@ -219,13 +265,54 @@ def walk(suite, root):
              else "no man page installed",
              lambda: check(chroot, ["/usr/local/bin/sieve"], stdout=output / "installed.txt"),
              lambda: prints_the_line(output / "installed.txt", build / "sieve-line.txt"))
+        # As the README has it: what `cmake --install` put there goes, and
+        # the package installs and goes with apt-get.
+        def debs():
+            return sorted(build.glob("sieve_*.deb"))
+
+        step("cmake -P build/uninstall.cmake, then the package with apt-get",
+             lambda: check(chroot, ["cmake", "-P", "build/uninstall.cmake"]),
+             lambda: next((f"{path} left" for path in ["usr/local/bin/sieve", "usr/local/share/doc/sieve"]
+                           if (root / path).exists()), None),
+             lambda: check(chroot, ["cmake", "--build", "build", "--target", "package"]),
+             lambda: None if len(debs()) == 1 else f"made {len(debs())} .deb files in build/",
+             lambda: check(chroot, ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install",
+                                    "-y", "-qq", f"./build/{debs()[0].name}"]),
+             lambda: check(chroot, ["/usr/bin/sieve"], stdout=output / "packaged.txt"),
+             lambda: prints_the_line(output / "packaged.txt", build / "sieve-line.txt"),
+             lambda: check(chroot, ["apt-get", "remove", "-y", "-qq", "sieve"]),
+             lambda: "apt-get remove left /usr/bin/sieve" if (root / "usr/bin/sieve").exists() else None)
         step(" ".join(["scripts/test", *plan.test]),
              lambda: check(chroot, ["scripts/test", *plan.test]))
         if plan.variant:
             step(" ".join(["scripts/test", *plan.variant]),
                  lambda: check(chroot, ["env", "BUILD_DIR=build/variant", "scripts/test", *plan.variant],
                                says=plan.variant_says))
+        if plan.silent_mirror:
+            with SilentMirror() as mirror, silent_sources(root, suite, mirror.uri):
+                step("scripts/run twice with a silent mirror",
+                     lambda: silent_run(chroot, build / "silent", output, says="could not be fetched"),
+                     lambda: silent_run(chroot, build / "silent", output, says="not fetched again",
+                                        fetches=False))
     return failed
+
+
+def silent_run(chroot, build, output, says, fetches=True):
+    """scripts/run in BUILD (inside the clone) while the mirror says
+    nothing: the reason it did not print the line on the system library,
+    saying SAYS, and trying the fetch only if FETCHES; or None."""
+    began = time.monotonic()
+    status, said = chroot.run(["env", f"BUILD_DIR=build/{build.name}", "scripts/run"],
+                              stdout=output / "silent.txt")
+    say("silent mirror", f"scripts/run took {time.monotonic() - began:.0f} s")
+    said = " ".join(said.split())  # CMake wraps its warnings
+    if status:
+        return f"status {status}"
+    if says not in said:
+        return f"configuring did not say '{says}'"
+    if ("Fetching mruby" in said) != fetches:
+        return "it fetched again" if not fetches else "it did not try the fetch"
+    return prints_the_line(output / "silent.txt", build / "sieve-line.txt")
 
 
 def main(argv):

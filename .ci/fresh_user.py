@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The README's two commands as a user first takes them on a fresh minimal
-Debian 13: not root but with sudo, umask 077, clang as the compiler from a
-bare install (clang and sudo alone, without their recommends), in a checkout
-whose path holds a blank, a `$`, single quotes and a non-ASCII letter,
-with no locale set. scripts/run must print the line
+Debian 13: not root but with sudo, umask 077, clang as the compiler, which
+scripts/run installs (the bare install has sudo alone, without its
+recommends), in a checkout whose path holds a blank, a `$`, single quotes
+and a non-ASCII letter, with no locale set. Before sudo is there,
+scripts/run must stop at once with the command for root to run. Then
+scripts/run must print the line
 alone with the tuned mruby (configuring warns of nothing: no fallback);
 `sudo cmake --install build` must install a sieve that runs, and leave the
 build directory usable to the user; then scripts/test must pass, the
@@ -31,8 +33,9 @@ USER_ENV = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
 
 
 def describe():
-    return ("clang and sudo alone, umask 077, a checkout path with $ and quotes: "
-            "CC=clang CXX=clang++ scripts/run, sudo cmake --install build, scripts/test")
+    return ("no sudo, then sudo alone, umask 077, a checkout path with $ and quotes: "
+            "scripts/run without sudo, CC=clang CXX=clang++ scripts/run, "
+            "sudo cmake --install build, scripts/test")
 
 
 class UserChroot(fresh_debian.Chroot):
@@ -82,17 +85,29 @@ def walk(base):
             status, _ = fresh_debian.Chroot.run(chroot, list(command), cwd="/")
             return f"status {status} from {' '.join(command)}" if status else None
 
-        if not step("bare install: clang and sudo, a user with sudo",
-                    lambda: as_root("apt-get", "update", "-qq"),
-                    lambda: as_root("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install",
-                                    "-y", "-qq", "--no-install-recommends", "clang", "sudo"),
+        if not step("a user, the checkout",
                     lambda: as_root("useradd", "--create-home", USER),
-                    lambda: as_root("sh", "-c", f"echo '{USER} ALL=(ALL) NOPASSWD: ALL' "
-                                    f">/etc/sudoers.d/{USER}"),
                     lambda: subprocess.run(["git", "clone", "--quiet", "--no-hardlinks",
                                             str(REPO), str(clone)]).returncode and
                     "git clone failed",
                     lambda: as_root("chown", "-R", f"{USER}:{USER}", f"/home/{USER}")):
+            return failed
+
+        def tells_root():
+            status, said = chroot.run(["scripts/run"])
+            if status != 1:
+                return f"status {status}, not 1"
+            if "apt-get update && apt-get install --no-install-recommends cmake" not in said:
+                return "it did not print the command for root"
+            return None
+
+        step("scripts/run without sudo: the command for root", tells_root)
+        if not step("bare install: sudo, for the user",
+                    lambda: as_root("apt-get", "update", "-qq"),
+                    lambda: as_root("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install",
+                                    "-y", "-qq", "--no-install-recommends", "sudo"),
+                    lambda: as_root("sh", "-c", f"echo '{USER} ALL=(ALL) NOPASSWD: ALL' "
+                                    f">/etc/sudoers.d/{USER}")):
             return failed
         output = root / "home" / USER
         step("CC=clang CXX=clang++ scripts/run",

@@ -159,15 +159,37 @@ set(_tuned_scripts "${PROJECT_SOURCE_DIR}/mruby")
 set(_tuned_fetched "${_tuned_dir}/fetched")
 # A source that did not verify (or that the mirror could not give whole)
 # stops configuring: only a mirror that could not be reached makes a fallback.
+# A fetch that failed before a fallback is remembered in the cache, so that
+# a mirror that says nothing costs one wait and not one at every configure
+# (as scripts/run's): a fresh build directory, `cmake --fresh` or
+# SIEVE_MRUBY_FETCH_AGAIN tries again. The option holds for one configure.
+if(SIEVE_MRUBY_FETCH_AGAIN)
+  unset(SIEVE_MRUBY_FETCH_FAILED CACHE)
+  set_property(CACHE SIEVE_MRUBY_FETCH_AGAIN PROPERTY VALUE OFF)
+endif()
+set(_tuned_retry_option "-DSIEVE_MRUBY_FETCH_AGAIN=ON (as in \
+`scripts/run -DSIEVE_MRUBY_FETCH_AGAIN=ON`)")
+if(SIEVE_MRUBY_FETCH_FAILED STREQUAL SIEVE_MRUBY_PIN_SUITE)
+  _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
+${SIEVE_MRUBY_PIN_SUITE} at an earlier configure of this build directory, and is not fetched \
+again unless configured with ${_tuned_retry_option}")
+  return()
+endif()
 execute_process(
   COMMAND "${_tuned_scripts}/fetch-source" "${_tuned_fetched}" "${SIEVE_MRUBY_PIN_SUITE}"
     "${SIEVE_MRUBY_APT_ROOT}"
   OUTPUT_VARIABLE _tuned_fetch_why OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE _tuned_fetch)
 if(_tuned_fetch EQUAL 2)
+  set(_tuned_retry "the next configure tries again")
+  if(SIEVE_MRUBY_FALLBACK)
+    set(SIEVE_MRUBY_FETCH_FAILED "${SIEVE_MRUBY_PIN_SUITE}" CACHE INTERNAL
+      "The suite whose mruby source could not be fetched")
+    set(_tuned_retry "later configures of this build directory do not try again unless \
+given ${_tuned_retry_option}")
+  endif()
   _tuned_mruby_unavailable("Debian's mruby source package could not be fetched from \
-${SIEVE_MRUBY_PIN_SUITE}, the mirror could not be reached: ${_tuned_fetch_why} (the next configure \
-tries again)")
+${SIEVE_MRUBY_PIN_SUITE}, the mirror could not be reached: ${_tuned_fetch_why}; ${_tuned_retry}")
   return()
 elseif(NOT _tuned_fetch EQUAL 0)
   message(FATAL_ERROR "sieve: Debian's mruby source package from ${SIEVE_MRUBY_PIN_SUITE} was "
@@ -175,6 +197,7 @@ elseif(NOT _tuned_fetch EQUAL 0)
     "fall back to the system mruby: configure again once the mirror serves it whole, or choose "
     "the system mruby with -DSIEVE_MRUBY_TUNED=OFF.")
 endif()
+unset(SIEVE_MRUBY_FETCH_FAILED CACHE)
 
 # Debian versions read [EPOCH:]UPSTREAM-REVISION.
 file(STRINGS "${_tuned_fetched}/source.dsc" _tuned_revision REGEX "^Version: " LIMIT_COUNT 1)

@@ -17,6 +17,11 @@ SIEVE = File.readlines(File.join(__dir__, 'environment'), chomp: true)
 SIEVE_BUILD_CC = SIEVE['SIEVE_MRUBY_BUILD_CC']
 SIEVE_TOOLCHAIN = SIEVE['SIEVE_MRUBY_TOOLCHAIN'].to_sym
 
+# Warnings of mruby's own sources that are not ours to fix: variables set
+# and never read (the parser's yynerrs and readfloat.c's n, of which GCC 16
+# and clang 19 warn). GCC and clang (13 on) know the flag.
+SIEVE_SILENCED_IN_MRUBY = %w[-Wno-unused-but-set-variable].freeze
+
 # The library's build, given its settings in a block (selftest_config.rb
 # reopens it with this too). A cross build's library is an MRuby::CrossBuild
 # named 'target', and 'host' makes only the mrbc that compiles the gems' Ruby.
@@ -44,7 +49,10 @@ sieve_library do |conf|
   conf.gembox 'math'
   conf.gembox 'metaprog'
   # Array's own reject, which calls the block directly (sieve's hot loop).
-  conf.gem SIEVE['SIEVE_MRUBY_GEM_DIR']
+  # The project's own code, which keeps the warnings silenced for mruby's.
+  conf.gem SIEVE['SIEVE_MRUBY_GEM_DIR'] do
+    cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+  end
 
   # For compiling and linking alike, after the toolchain's own flags.
   pie = SIEVE['SIEVE_MRUBY_PIE'] == 'ON'
@@ -58,7 +66,7 @@ sieve_library do |conf|
     # (two builds at different paths differ: CI's reproducible step) and
     # makes the program several times its size.
     cc.flags = cc.flags.flatten - ['-g']
-    cc.flags << shared << (pie ? '-fPIE' : '-fno-pie')
+    cc.flags << shared << (pie ? '-fPIE' : '-fno-pie') << SIEVE_SILENCED_IN_MRUBY
     # No length limit of mruby's own for an Array: as in CRuby, memory
     # alone bounds it (and running out raises NoMemoryError).
     cc.defines << 'MRB_ARY_LENGTH_MAX=0'

@@ -8,7 +8,8 @@
 # library; the installed sieve runs (under
 # EMULATOR, when given). Both are made with umask 077, as root's and
 # packagers' often is: their modes are still 0755 and 0644, and the package
-# is byte for byte the one made with umask 022.
+# is byte for byte the one made with umask 022. Last, BUILD_DIR/uninstall.cmake
+# removes what `cmake --install` installed.
 #
 #   cmake -DCPACK=... -DCMAKE=... -DLINTIAN=... -DGZIP=... -DBUILD_DIR=...
 #         -DSCRATCH=... -DEXPECTED=... -DVERSION=... -DCOPYRIGHT_PARTS=...
@@ -64,9 +65,21 @@ endforeach()
 # Lintian, with the overrides shown: errors and warnings are failures, and
 # so is an override that no longer matches a tag (an info tag, hence
 # --display-info). With the overrides shown, --fail-on would count the
-# overridden tags too: the tags are read instead.
-execute_process(COMMAND "${LINTIAN}" --display-info --show-overrides --fail-on none "${package}"
+# overridden tags too: the tags are read instead. Its temporary files go
+# into a directory of its own, removed after it: bookworm's lintian leaves
+# one (mldbm-elf-*) at each run. That directory is not under SCRATCH: with
+# a non-ASCII letter in its path, lintian cannot open what it unpacks there.
+set(tmp_base "$ENV{TMPDIR}")
+if(tmp_base STREQUAL "")
+  set(tmp_base /tmp)
+endif()
+execute_process(COMMAND mktemp -d "${tmp_base}/sieve-lintian.XXXXXX"
+  OUTPUT_VARIABLE lintian_tmp OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+  COMMAND "${CMAKE}" -E env "TMPDIR=${lintian_tmp}"
+    "${LINTIAN}" --display-info --show-overrides --fail-on none "${package}"
   RESULT_VARIABLE lintian_status OUTPUT_VARIABLE lintian_output ERROR_VARIABLE lintian_errors)
+file(REMOVE_RECURSE "${lintian_tmp}")
 message(STATUS "lintian:\n${lintian_output}")
 if(NOT lintian_status EQUAL 0)
   message(FATAL_ERROR "lintian failed (exit ${lintian_status}):\n${lintian_errors}")
@@ -178,6 +191,18 @@ foreach(tree IN ITEMS "${SCRATCH}/root/usr" "${SCRATCH}/install")
     endif()
   endif()
 endforeach()
+
+# BUILD_DIR/uninstall.cmake takes away again what `cmake --install` put
+# there, sieve's own directory share/doc/sieve with it.
+execute_process(COMMAND "${CMAKE}" "-DPREFIX=${SCRATCH}/install" -P "${BUILD_DIR}/uninstall.cmake"
+  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+file(GLOB_RECURSE left "${SCRATCH}/install/*")
+if(NOT result EQUAL 0)
+  fail("uninstall.cmake failed (exit ${result}):\n${errors}")
+elseif(left OR EXISTS "${SCRATCH}/install/share/doc/sieve")
+  list(JOIN left ", " left)
+  fail("uninstall.cmake leaves in ${SCRATCH}/install: share/doc/sieve or the files ${left}")
+endif()
 
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")
