@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <mruby.h>
@@ -26,6 +27,10 @@ struct operation {
 void PrintTo(const operation& row, std::ostream* out) {
     *out << row.body;
 }
+
+const char* const unknown_release =
+    "a system mruby's bigint is not known to free an operation's buffers when memory runs "
+    "out (3.3.0's loses them)";
 
 // Each makes a temporary that an allocation after it could outlive.
 const operation operations[] = {
@@ -67,8 +72,7 @@ class BigintFailure : public testing::TestWithParam<operation> {
 protected:
     void SetUp() override {
         if (!mruby_release::bigint_frees_on_failure) {
-            GTEST_SKIP() << "a system mruby's bigint is not known to free an operation's "
-                            "buffers when memory runs out (3.3.0's loses them)";
+            GTEST_SKIP() << unknown_release;
         }
     }
 };
@@ -89,6 +93,9 @@ TEST_P(BigintFailure, FreesWhatItMadeWheneverMemoryRunsOut) {
     ASSERT_EQ(meter.live, 0u) << "bytes left after a run that did not fail";
     ASSERT_GT(requests, 0);
 
+    // Each request failing in turn, with all after it: the requests after
+    // which bytes were left, and those after which nothing was raised.
+    std::vector<long> leaking, unraised;
     for (long n = 1; n <= requests; ++n) {
         plan = {};
         meter = heap_meter{};
@@ -98,12 +105,17 @@ TEST_P(BigintFailure, FreesWhatItMadeWheneverMemoryRunsOut) {
             ASSERT_NE(state, nullptr) << "the operands could not be made";
             plan.fail_from = plan.requests + n;
             plan.exhausted = 1;
-            EXPECT_EQ(raised_by_op(state.get()), "NoMemoryError") << "request " << n;
+            if (raised_by_op(state.get()) != "NoMemoryError") unraised.push_back(n);
             plan.fail_from = 0;
         }
-        EXPECT_EQ(meter.live, 0u) << "bytes left when request " << n << " of " << requests
-                                  << " and all after it failed";
+        if (meter.live != 0) leaking.push_back(n);
     }
+    EXPECT_TRUE(leaking.empty()) << leaking.size() << " of the " << requests
+                                 << " requests, failing, left bytes behind; the first is "
+                                 << leaking.front();
+    EXPECT_TRUE(unraised.empty()) << unraised.size() << " of the " << requests
+                                  << " requests failed without NoMemoryError; the first is "
+                                  << unraised.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, BigintFailure, testing::ValuesIn(operations), row_name());
@@ -112,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, BigintFailure, testing::ValuesIn(operations
 // cannot be had, and those made are freed.
 TEST(BigintFailureOfAPower, BeyondTheStateRaisesAndLeavesNothing) {
     if (!mruby_release::bigint_frees_on_failure) {
-        GTEST_SKIP() << "a system mruby's bigint is not known to free an operation's "
-                        "buffers when memory runs out (3.3.0's loses them)";
+        GTEST_SKIP() << unknown_release;
     }
     heap_meter meter;
     {
