@@ -1,8 +1,6 @@
 // The heap's peak while a script drops large arrays: the collector must
 // reclaim them although they are few objects.
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -11,38 +9,12 @@
 #include <mruby/compile.h>
 
 #include "state.hpp"
+#include "support/heap_meter.hpp"
 #include "support/mruby_release.hpp"
 #include "support/row_name.hpp"
 
 namespace sieve::test {
 namespace {
-
-// The bytes a state holds, and the most it has held: every block carries
-// its size in a header of its own.
-struct heap_meter {
-    std::size_t live = 0;
-    std::size_t peak = 0;
-};
-
-constexpr std::size_t header = alignof(std::max_align_t);
-
-void* allocate_metered(void* block, std::size_t size, void* context) {
-    auto& meter = *static_cast<heap_meter*>(context);
-    char* base = block ? static_cast<char*>(block) - header : nullptr;
-    std::size_t old_size = 0;
-    if (base) std::memcpy(&old_size, base, sizeof old_size);
-    if (size == 0) {
-        meter.live -= old_size;
-        std::free(base);
-        return nullptr;
-    }
-    char* grown = static_cast<char*>(std::realloc(base, size + header));
-    if (!grown) return nullptr;
-    std::memcpy(grown, &size, sizeof size);
-    meter.live = meter.live - old_size + size;
-    if (meter.live > meter.peak) meter.peak = meter.live;
-    return grown + header;
-}
 
 struct heap_case {
     const char* name;

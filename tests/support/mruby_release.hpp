@@ -35,6 +35,11 @@ constexpr bool memory_safe = tuned;
 // starts on objects alone.
 constexpr bool collector_counts_array_bytes = tuned;
 
+// The tuned build's bigint frees whatever an operation had allocated when
+// memory runs out part-way; 3.3.0's loses it (mruby 3.1 has no bigint, and
+// other releases are not known here).
+constexpr bool bigint_frees_on_failure = tuned;
+
 // 3.3.0's Range#to_a raises ArgumentError "array size too big" for an empty
 // range whose length comes out negative, (2..0) and below (fixed in 3.4.0;
 // the tuned build patches it).
