@@ -124,7 +124,7 @@ TEST_P(CStack, RecursionThroughCEndsInSystemStackError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sites, CStack, testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(sites)),
+    Semantics, CStack, testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(sites)),
     [](const testing::TestParamInfo<CStack::ParamType>& row) {
         return std::string(std::get<0>(row.param).name) + "_on_" + std::get<1>(row.param).name;
     });
