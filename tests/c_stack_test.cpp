@@ -44,8 +44,8 @@ const stack_site sites[] = {
 // calls Ruby (the VM's string interpolation, Array#inspect, Hash's default,
 // respond_to?, Hash#key?): unchecked, each ran a thread's 256 KiB out before
 // mruby's limit of call frames was reached, and some the 512 KiB ones. The
-// others recurse through block methods, send, instance_eval and Comparable,
-// which the VM calls with no C frame, and show that they end as they did.
+// others recurse through a block method, send, instance_eval and Comparable,
+// which reached that limit first: they show that they still end as CRuby's.
 const snippet_case cases[] = {
     {"to_s_of_interpolation_through_c", "class C; def to_s; \"#{self}\"; end; end; C.new.to_s",
      "raised SystemStackError"},
