@@ -169,30 +169,48 @@ class AllocationFailure : public testing::TestWithParam<mode> {};
 // In this process: mruby's allocator function, through the host's own
 // open_state and run.
 
-whole_run in_host_run() {
+whole_run in_host_run(const char* text) {
     const auto start = std::chrono::steady_clock::now();
     failure_plan counter{};
     captured_stdout capture;
-    const int status = sieve::run(open_state(allocate_by_plan, &counter), script);
+    const int status = sieve::run(open_state(allocate_by_plan, &counter), text);
     const std::string printed = capture.release();
     EXPECT_EQ(status, EXIT_SUCCESS);
     EXPECT_EQ(printed, expected_line());
     return counted(counter.requests, start);
 }
 
-TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilently) {
-    const mode m = GetParam();
-    const whole_run whole = in_host_run();
-    sweep_every_request({"in the host", true}, m, whole.requests, [m, &whole](long n) {
+// `text` prints the script's line: every request of its whole run fails in turn.
+void sweep_in_host(const char* site, mode m, const char* text) {
+    const whole_run whole = in_host_run(text);
+    sweep_every_request({site, true}, m, whole.requests, [m, text, &whole](long n) {
         return run_in_child(
-            [n, m] {
+            [n, m, text] {
                 // Unbuffered, so that what mruby prints before it aborts is seen.
                 std::setvbuf(stdout, nullptr, _IONBF, 0);
                 failure_plan plan{n, m == mode::exhausted, 0};
-                return sieve::run(open_state(allocate_by_plan, &plan), script);
+                return sieve::run(open_state(allocate_by_plan, &plan), text);
             },
             {output_to::pipe, false, whole.hang_limit});
     });
+}
+
+TEST_P(AllocationFailure, InterpreterAllocatorNeverPassesForSuccessNorFailsSilently) {
+    sweep_in_host("in the host", GetParam(), script);
+}
+
+// The script's tree fits in the first page of the parser's pool (mruby's
+// pages are of 16000 bytes), which mrb_parser_new takes: memory never runs
+// out midway through its parse. Behind a literal of a thousand elements, the
+// parse takes further pages, and each of them can be refused.
+const std::string script_behind_a_long_literal = [] {
+    std::string text = "_ = [";
+    for (int i = 0; i < 1000; ++i) text += "0, ";
+    return text + "0]\n" + script;
+}();
+
+TEST_P(AllocationFailure, InterpreterAllocatorMidParseNeverPassesForSuccessNorFailsSilently) {
+    sweep_in_host("in the host, a long parse", GetParam(), script_behind_a_long_literal.c_str());
 }
 
 // The real program, as built, with the C library's allocator failing under it.

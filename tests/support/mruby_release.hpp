@@ -31,6 +31,12 @@ constexpr bool system_4 = system && MRUBY_RELEASE_MAJOR == 4;
 // while creating a state fails.
 constexpr bool memory_safe = tuned;
 
+// The tuned build checks the C stack where C calls Ruby, and raises
+// SystemStackError before it runs out; a system library (3.1 to 4.0) limits
+// only the depth of its call frames, which recursion through C functions
+// does not reach on a small stack before that overflows.
+constexpr bool c_stack_checked = tuned;
+
 // The tuned build's collector counts array bytes too; a system library's
 // starts on objects alone.
 constexpr bool collector_counts_array_bytes = tuned;
