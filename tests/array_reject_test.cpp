@@ -376,13 +376,7 @@ std::string reject_from_c(const from_c_case& c) {
     mrb_gc_register(mrb, block);
     if (mrb->exc != nullptr) return "the fixture raised";
     const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_lit(mrb, "reject"), 0, nullptr, block);
-    if (mrb->exc != nullptr) {
-        const std::string name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
-        mrb->exc = nullptr;
-        return "raised " + name;
-    }
-    const mrb_value text = mrb_inspect(mrb, result);
-    return std::string(RSTRING_PTR(text), static_cast<std::size_t>(RSTRING_LEN(text)));
+    return outcome(mrb, result);
 }
 
 class ArrayRejectFromC : public testing::TestWithParam<from_c_case> {};

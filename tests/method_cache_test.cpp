@@ -107,13 +107,7 @@ int filled_slots(const mrb_state* mrb) {
 
 std::string call_f(mrb_state* mrb, mrb_value receiver) {
     const mrb_value value = mrb_funcall(mrb, receiver, "f", 0);
-    if (mrb->exc != nullptr) {
-        const std::string name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
-        mrb->exc = nullptr;
-        return "raised " + name;
-    }
-    const mrb_value text = mrb_inspect(mrb, value);
-    return std::string(RSTRING_PTR(text), static_cast<std::size_t>(RSTRING_LEN(text)));
+    return outcome(mrb, value);
 }
 #endif
 

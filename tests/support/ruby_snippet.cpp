@@ -38,6 +38,16 @@ std::pair<std::string, std::string> expected(const char* cruby, const std::vecto
     return {cruby, "as CRuby"};
 }
 
+std::string outcome(mrb_state* mrb, mrb_value value) {
+    if (mrb->exc != nullptr) {
+        const std::string name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
+        mrb->exc = nullptr;
+        return "raised " + name;
+    }
+    const mrb_value text = mrb_inspect(mrb, value);
+    return std::string(RSTRING_PTR(text), static_cast<std::size_t>(RSTRING_LEN(text)));
+}
+
 std::string evaluate(const char* ruby, const char* prelude) {
     const state_ptr state{mrb_open()};
     if (!state) return "no state";

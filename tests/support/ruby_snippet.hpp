@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <mruby.h>
+
 namespace sieve::test {
 
 enum class applies {
@@ -41,6 +43,10 @@ inline void PrintTo(const snippet_case& c, std::ostream* os) {
 
 // What this interpreter must give, and why when it is not CRuby's text.
 std::pair<std::string, std::string> expected(const char* cruby, const std::vector<difference>& differences);
+
+// What a call from C gave: `value` as inspect gives it, or "raised <Class>"
+// for the exception pending in `mrb`, which it clears.
+std::string outcome(mrb_state* mrb, mrb_value value);
 
 // Evaluates `prelude` and then `ruby` in a state of their own, and gives
 // the value of `ruby` as inspect gives it, or "raised <Class>".
