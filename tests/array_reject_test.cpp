@@ -376,7 +376,7 @@ std::string reject_from_c(const from_c_case& c) {
     mrb_gc_register(mrb, block);
     if (mrb->exc != nullptr) return "the fixture raised";
     const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_lit(mrb, "reject"), 0, nullptr, block);
-    return outcome(mrb, result);
+    return described(mrb, result);
 }
 
 class ArrayRejectFromC : public testing::TestWithParam<from_c_case> {};

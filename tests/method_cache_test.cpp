@@ -107,7 +107,7 @@ int filled_slots(const mrb_state* mrb) {
 
 std::string call_f(mrb_state* mrb, mrb_value receiver) {
     const mrb_value value = mrb_funcall(mrb, receiver, "f", 0);
-    return outcome(mrb, value);
+    return described(mrb, value);
 }
 #endif
 

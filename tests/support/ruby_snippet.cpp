@@ -38,7 +38,7 @@ std::pair<std::string, std::string> expected(const char* cruby, const std::vecto
     return {cruby, "as CRuby"};
 }
 
-std::string outcome(mrb_state* mrb, mrb_value value) {
+std::string described(mrb_state* mrb, mrb_value value) {
     if (mrb->exc != nullptr) {
         const std::string name = mrb_obj_classname(mrb, mrb_obj_value(mrb->exc));
         mrb->exc = nullptr;

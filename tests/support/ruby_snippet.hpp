@@ -46,7 +46,7 @@ std::pair<std::string, std::string> expected(const char* cruby, const std::vecto
 
 // What a call from C gave: `value` as inspect gives it, or "raised <Class>"
 // for the exception pending in `mrb`, which it clears.
-std::string outcome(mrb_state* mrb, mrb_value value);
+std::string described(mrb_state* mrb, mrb_value value);
 
 // Evaluates `prelude` and then `ruby` in a state of their own, and gives
 // the value of `ruby` as inspect gives it, or "raised <Class>".
