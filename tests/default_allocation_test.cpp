@@ -1,9 +1,14 @@
 // States on mruby's default allocation, which in the tuned interpreter
 // gives one state at a time a region of 2 MiB of its own and takes the
 // rest from the C library: blocks that outgrow the region or move out of
-// it keep their contents, and a second state at the same time, or the next
-// one, gets sound memory.
+// it keep their contents, a second state at the same time, or the next
+// one, gets sound memory, and dropped arrays are reclaimed.
+#include <cstddef>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <gtest/gtest.h>
 #include <mruby.h>
@@ -11,6 +16,7 @@
 #include <mruby/string.h>
 
 #include "state.hpp"
+#include "support/mruby_release.hpp"
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
 
@@ -71,6 +77,39 @@ TEST(DefaultAllocationStates, ASecondStateAndTheNextOneGetSoundMemory) {
     EXPECT_EQ(inspect_in(second.get(), squares), squares_result);
     second.reset();
     EXPECT_EQ(inspect_in(third.get(), squares), squares_result);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIEVE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIEVE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// 8 MB of arrays made and dropped: whether the state lies in the region
+// (which holds the ones alive between two collections) or on the C
+// library's heap, the collector reclaims them, and the C library holds
+// little more once the script is done.
+TEST(DefaultAllocationStates, DroppedArraysAreReclaimed) {
+#if !defined(__GLIBC__) || __GLIBC__ < 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ < 33)
+    GTEST_SKIP() << "reads the C library's heap with glibc's mallinfo2 (glibc 2.33 or later)";
+#elif defined(SIEVE_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer's allocator does not report its heap through mallinfo2";
+#else
+    if (!mruby_release::collector_counts_array_bytes) {
+        GTEST_SKIP() << "a system mruby starts its collector on objects alone, which this "
+                        "script hardly makes; the tuned one counts array bytes too";
+    }
+    state_ptr state = open_state();
+    ASSERT_NE(state, nullptr);
+    const std::size_t before = mallinfo2().uordblks;
+    EXPECT_EQ(inspect_in(state.get(), "a = nil; 100.times { a = Array.new(10_000, 0) }; a.size"),
+              "10000");
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LE(after, before + 2'000'000) << "the C library holds " << after - before
+                                         << " bytes more after the script";
+#endif
 }
 
 }  // namespace
