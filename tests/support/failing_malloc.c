@@ -17,6 +17,10 @@
  * had, so that the sweep reaches each of them. (The C library's malloc
  * maps its large blocks through its own entry point, not this one.) */
 #define _GNU_SOURCE
+/* mmap and mmap64 are both defined below, which a build for large files (and
+ * 64-bit time) would make one symbol. */
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
