@@ -52,11 +52,11 @@ ARM64_MAX_RATIO = 1.0
 ALLOCATION_SWEEPS = r"^Modes/AllocationFailure\."
 GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # The GoogleTest suites run under GC stress: the host's failure table, the
-# reject tables, Integer#%'s, the method cache's and hooks', Range#to_a's and the
-# sieve's own tests.
+# reject tables, Integer#%'s, the method cache's and hooks', Range#to_a's, the
+# sieve's own tests and the default allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
                     "IntegerDivision", "MethodCache", "MethodHooks", "RangeToA", "RangeToAFixnumLimit", "SieveMethod", "ProgramRun",
-                    "ProgramOutput", "Program", "Oracle"]
+                    "ProgramOutput", "Program", "Oracle", "DefaultAllocation", "DefaultAllocationStates"]
 # What CI itself needs beyond scripts/test's packages: clang with what its
 # tuned build uses (LLVM's archiver and profile merger, its linker, the
 # profiling runtime), valgrind's callgrind, debootstrap and git for the
