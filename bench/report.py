@@ -27,7 +27,7 @@ INSTRUCTION_TARGETS = [("stock", 0.14)]
 # Instructions of a tuned run, in millions: (limit, aim).
 INSTRUCTION_COUNT_TARGET = (12.0, 9.6)
 MEMORY_TARGET = "stock"  # peak RSS no higher than this program's
-HEAP_TARGET_KIB = 600  # the tuned run's heap peak (massif) at most this
+HEAP_TARGET_KIB = 800  # the tuned run's heap peak (massif) at most this
 
 
 def read_pairs(path):

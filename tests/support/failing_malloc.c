@@ -9,13 +9,25 @@
  * A request is a malloc, a calloc, or a realloc to a non-zero size (the
  * aligned allocators are left alone: neither mruby nor stdio uses them).
  * glibc's own entry points do the work, so no symbol lookup (which
- * allocates) is needed. */
+ * allocates) is needed.
+ *
+ * The program's anonymous mappings are refused, always: the tuned mruby's
+ * default allocation maps a region of its own for a state's heap, and
+ * without it takes every block from malloc, as where the region cannot be
+ * had, so that the sweep reaches each of them. (The C library's malloc
+ * maps its large blocks through its own entry point, not this one.) */
 #define _GNU_SOURCE
+/* mmap and mmap64 are both defined below, which a build for large files (and
+ * 64-bit time) would make one symbol. */
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "failure_plan.h"
@@ -67,4 +79,26 @@ void *calloc(size_t count, size_t size) {
 void *realloc(void *p, size_t size) {
     if (size != 0 && refuse()) return NULL;
     return __libc_realloc(p, size);
+}
+
+/* Anonymous mappings fail as when memory runs out; the rest go to the
+ * kernel. mmap64 too, which 32-bit code built for large files calls. */
+static void *map(void *addr, size_t length, int prot, int flags, int fd, off64_t offset) {
+    if (flags & MAP_ANONYMOUS) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+#ifdef SYS_mmap2
+    return (void *)syscall(SYS_mmap2, addr, length, prot, flags, fd, (long)(offset / 4096));
+#else
+    return (void *)syscall(SYS_mmap, addr, length, prot, flags, fd, offset);
+#endif
+}
+
+void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset) {
+    return map(addr, length, prot, flags, fd, offset);
+}
+
+void *mmap64(void *addr, size_t length, int prot, int flags, int fd, off64_t offset) {
+    return map(addr, length, prot, flags, fd, offset);
 }
