@@ -57,8 +57,8 @@ std::string inspect_in(mrb_state* mrb, const char* ruby) {
 }
 
 // Lives in every state at once, each building its own arrays while the
-// others hold theirs.
-constexpr const char* squares = "a = Array.new(30_000) { |i| i * i }; [a.size, a[29_999], a.sum]";
+// others hold theirs (inject, not sum, which mruby 3.1 lacks).
+constexpr const char* squares = "a = Array.new(30_000) { |i| i * i }; [a.size, a[29_999], a.inject(0) { |s, x| s + x }]";
 constexpr const char* squares_result = "[30000, 899940001, 8999550005000]";
 
 TEST(DefaultAllocationStates, ASecondStateAndTheNextOneGetSoundMemory) {
