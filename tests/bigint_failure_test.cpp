@@ -120,8 +120,10 @@ TEST_P(BigintFailure, FreesWhatItMadeWheneverMemoryRunsOut) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, BigintFailure, testing::ValuesIn(operations), row_name());
 
-// 2**(2**40) cannot fit in a few megabytes: its squares grow until one
-// cannot be had, and those made are freed.
+// 2**(2**28), 32 MiB, cannot fit in a few megabytes: its squares grow
+// until one cannot be had, and those made are freed. The exponent is a
+// fixnum on 32-bit machines too, where 2**40 is a bignum and raises no
+// NoMemoryError.
 TEST(BigintFailureOfAPower, BeyondTheStateRaisesAndLeavesNothing) {
     if (!mruby_release::bigint_frees_on_failure) {
         GTEST_SKIP() << unknown_release;
@@ -132,7 +134,7 @@ TEST(BigintFailureOfAPower, BeyondTheStateRaisesAndLeavesNothing) {
         ASSERT_NE(state, nullptr);
         meter.limit = meter.live + (std::size_t{8} << 20);
         const mrb_value result =
-            mrb_load_string(state.get(), "begin; 2**(2**40); rescue NoMemoryError; :rescued; end");
+            mrb_load_string(state.get(), "begin; 2**(2**28); rescue NoMemoryError; :rescued; end");
         ASSERT_EQ(state->exc, nullptr);
         EXPECT_TRUE(mrb_symbol_p(result) && mrb_symbol(result) == mrb_intern_lit(state.get(), "rescued"));
     }
