@@ -23,6 +23,9 @@
 namespace sieve::test {
 namespace {
 
+const char* const length_cap =
+    "mruby 3.3 and later cap an Array at 131,072 elements (MRB_ARY_LENGTH_MAX), which the tuned build lifts";
+
 // Each holds or grows more than the region takes (2 MiB, 1 MiB a block).
 const snippet_case region_cases[] = {
     {"arrays_past_the_region",
@@ -31,13 +34,14 @@ const snippet_case region_cases[] = {
      "true"},
     {"array_grown_out_of_the_region",
      "a = []; 200_000.times { |i| a << i }; [a.size, a[0], a[131_071], a[-1]]",
-     "[200000, 0, 131071, 199999]"},
+     "[200000, 0, 131071, 199999]", {{applies::system_mruby_3_3_or_later, "raised ArgumentError", length_cap}}},
     {"strings_beside_arrays",
      "s = \"ab\" * 300_000; k = Array.new(20) { |i| \"x#{i}\" * 5_000 }; [s.size, k[19].size, k[0][0, 3]]",
      "[600000, 15000, \"x0x\"]"},
     {"array_shrunk_and_grown_again",
      "a = Array.new(150_000) { |i| i }; a.slice!(10, 149_990); a.concat(Array.new(5, -1)); a",
-     "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1, -1, -1, -1]"},
+     "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1, -1, -1, -1]",
+     {{applies::system_mruby_3_3_or_later, "raised ArgumentError", length_cap}}},
 };
 
 class DefaultAllocation : public testing::TestWithParam<snippet_case> {};

@@ -34,6 +34,11 @@ def change_byte(path, at=-1):
     path.write_bytes(bytes(data))
 
 
+def add_byte(path):
+    """One byte more: the size changes."""
+    path.write_bytes(path.read_bytes() + b"\0")
+
+
 def change_text(path, old, new):
     text = path.read_text()
     assert old in text, (path, old)
@@ -60,14 +65,16 @@ FETCHES = [
     ("a tarball one byte off", lambda a: change_byte(a / POOL / "mruby_3.3.0.orig.tar.gz"),
      1, "Hash Sum mismatch"),
     ("a tarball one byte longer",
-     lambda a: (a / POOL / "mruby_3.3.0-1.debian.tar.xz").open("ab").write(b"\0"),
+     lambda a: add_byte(a / POOL / "mruby_3.3.0-1.debian.tar.xz"),
      1, "unexpected size"),
     ("the .dsc changed", lambda a: change_text(a / POOL / "mruby_3.3.0-1.dsc", "sieve authors",
                                                "sieve AUTHORS"), 1, "Hash Sum mismatch"),
     ("the Sources index changed", change_sources, 1, "Hash Sum mismatch"),
     ("the signed Release changed", lambda a: change_text(a / DISTS / "InRelease", "Label: sieve test",
                                                          "Label: sieve tost"),
-     1, "signatures were invalid"),
+     # apt 2.6 says the signature is invalid, apt 3 (with sqv) that the
+     # index is not signed.
+     1, ("signatures were invalid", "is not signed")),
     ("a Release without signature", unsign, 1, "is not signed"),
     ("the mirror unreached", "unreached", 2, "no mirror reached"),
 ]
@@ -148,7 +155,9 @@ class FetchSourceTest(unittest.TestCase):
                     self.assertIn("Version: 3.3.0-1", (dest / "source.dsc").read_text())
                     self.assertEqual((dest / "fetched").read_text(), "trixie\n")
                 else:
-                    self.assertIn(reason, run.stdout)
+                    reasons = (reason,) if isinstance(reason, str) else reason
+                    self.assertTrue(any(said in run.stdout for said in reasons),
+                                    f"none of {reasons} in {run.stdout!r}")
                     self.assertFalse((dest / "fetched").exists())
                     self.assertFalse((dest / "source").exists())
 
