@@ -106,6 +106,9 @@ class Program:
         d, e, e2 = divisor, self.rng.choice(SMALL[:12]) if self.rng.random() < 0.8 else self.operand(), self.operand()
         k = self.rng.randint(-5, 10)
         c = self.pick(f"{x} > {k}", f"{x}.is_a?(Integer) && {x} & 1 == 0", "true", "false")
+        # sieve's own shape, remainder then its comparison, the most often
+        if self.rng.random() < 0.3:
+            return self.pick(f"{x} % {d} == {e}", f"{x} % {d} == 0")
         return self.pick(
             f"{x} % {d} == {e}", f"{x} % {d}", f"({x} % {d}) == {e}", f"{x} == {e}",
             f"{x} % {d} == {e} ? :y : :n", f"if {x} % {d} == {e} then 1 else 2 end",
@@ -119,15 +122,16 @@ class Program:
 
     def control(self, x, array):
         k = self.rng.randint(-3, 8)
+        once = "(sv_n += 1) < 4"  # a change that brings x back again would never end
         return self.pick(
             "", "", "", f"next false if {x} == {k}", f"next if {x} == {k}", f"break [:br, {x}] if {x} == {k}",
             f"raise IndexError if {x} == {k}", f"if {x} == {k} && (sv_n += 1) < 3 then redo end",
             f"return [:ret, {x}] if {x} == {k}", f"raise SvThrow.new([:thrown, {x}]) if {x} == {k}",
-            f"{array}.pop if {x} == {k}", f"{array} << {x} if {array}.size < 30",
-            f"{array}.shift if {x} == {k}", f"{array}.clear if {x} == {k}",
-            f"{array}.unshift(0) if (sv_n += 1) < 3", f"{array}[0] = 99 if {x} == {k}",
-            f"{array}.replace([1, 2, 3]) if {x} == {k}", f"{array}.insert(1, 5) if (sv_n += 1) < 3",
-            f"{array}.delete_at(0) if {x} == {k}", f"Fiber.yield({x}) if sv_in_fiber",
+            f"{array}.pop if {x} == {k} && {once}", f"{array} << {x} if (sv_n += 1) < 20",
+            f"{array}.shift if {x} == {k} && {once}", f"{array}.clear if {x} == {k} && {once}",
+            f"{array}.unshift(0) if (sv_n += 1) < 3", f"{array}[0] = 99 if {x} == {k} && {once}",
+            f"{array}.replace([1, 2, 3]) if {x} == {k} && {once}", f"{array}.insert(1, 5) if (sv_n += 1) < 3",
+            f"{array}.delete_at(0) if {x} == {k} && {once}", f"Fiber.yield({x}) if sv_in_fiber",
             f"({self.rng.choice(REDEFINITIONS)}) if {x} == {k}", f"sv_restore if {x} == {k}")
 
     def divisor(self):
@@ -212,6 +216,8 @@ class Program:
     def add_assign(self):
         value, step = self.operand(weights=(6, 3, 2, 2)), self.operand(weights=(8, 2, 2, 1))
         op = self.pick("+=", "+=", "-=", "*=")
+        if op == "*=":  # a String or Array times a bignum would fill the memory
+            step = self.pick(*SMALL[:8], "2.5", "-0.0", "nil")
         target = self.pick("local", "upvalue", "ivar", "gvar", "index", "attr")
         redefine = [self.rng.choice(REDEFINITIONS[-1:] + REDEFINITIONS[:1])] if self.rng.random() < 0.2 else []
         if target == "local":
@@ -242,6 +248,8 @@ class Program:
         excl = self.pick("..", "...")
         first = self.pick(f"({base})", f"({base})", "nil", "1.0", '"a"')
         last = self.pick(f"({base}) + {span}", f"({base}) + {span}", "nil", "2.5", '"c"')
+        if "2**" in base and last in ("2.5", '"c"'):
+            last = "nil"  # from a bignum's edge to a small end: no end in sight
         if first == "nil" and last == "nil":
             last = "3"
         # An endless range's each never ends: only to_a, which raises.
