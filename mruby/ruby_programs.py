@@ -169,7 +169,7 @@ class Program:
         loop = [f"sv_r0 = sv_a.{method} do {params}", *block, "end"]
         if self.rng.random() < 0.2:
             loop = ["sv_r0 = [1, 2].map do |_w|", *loop, "sv_r0", "end"]
-        redefine = [self.rng.choice(REDEFINITIONS)] if self.rng.random() < 0.15 else []
+        redefine = [self.rng.choice(REDEFINITIONS)] if self.rng.random() < 0.3 else []
         lines = [f"sv_a = {self.array()}", "sv_n = 0", "sv_log = []", setup, *redefine,
                  "sv_r1 = sv_catch do", *loop, "sv_r0", "end", "sv_restore", "[sv_r1, sv_a, sv_log, sv_n]"]
         if fiber:
