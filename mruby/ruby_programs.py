@@ -61,7 +61,9 @@ def sv_restore
 end
 """
 
-# Integer#% or == redefined: each keeps a visible mark of having run.
+# Integer's %, == or + redefined, removed or prepended to, each with a mark
+# of its own in what it returns. sv_restore puts the methods back; a
+# prepended module stays, and the rest of the program runs under it.
 REDEFINITIONS = [
     "Integer.class_eval { define_method(:%) { |o| __sv_mod(o) + 1 } }",
     "Integer.class_eval { define_method(:%) { |o| 42 } }",
@@ -78,7 +80,6 @@ REDEFINITIONS = [
 class Program:
     def __init__(self, seed):
         self.rng = random.Random(seed)
-        self.parts = []
         self.count = 0
 
     def pick(self, *choices):
