@@ -1,0 +1,335 @@
+"""Small Ruby programs, made from a seed, aimed at the paths the speed
+patches make fast: Integer#% and == on small Integers (literal, upvalue and
+register operands, fused or not, with jumps around them), the block loops of
+reject/select/each with every way out of a block, receivers changed during a
+pass, fibers, methods past 255 registers, `x += n`, comparisons with
+bignums and NaN, Range#to_a, variable and method tables as they grow, and
+methods redefined before and during a loop.
+
+Every program is deterministic (no object ids, no times, no hash order but
+insertion order) and prints its results with `p`; each part rescues what it
+raises and prints its class, so one part's failure leaves the rest to run.
+mruby/differential runs them on two builds and compares.
+
+    ruby_programs.py SEED     prints the program of SEED
+"""
+import random
+import sys
+
+SMALL = ["0", "1", "2", "3", "5", "7", "-1", "-2", "-3", "-7", "127", "-128", "128", "-129", "255", "1000"]
+BIG = ["2**64", "-(2**64)", "2**62", "2**62-1", "-(2**62)", "-(2**62)-1", "(2**64+3)", "(2**100)"]
+FLOAT = ["2.5", "-0.0", "0.0", "1.0", "-3.5", "Float::NAN", "Float::INFINITY", "-Float::INFINITY", "1e20"]
+OTHER = ["nil", '"7"', ":s", "true", "SvNum.new(3)", "[]"]
+
+# Helpers every program has: the original operators, to restore a
+# redefinition and to call from one; a number-like object; a rescue that
+# gives the class of what an expression raised.
+PRELUDE = """\
+class Integer
+  alias __sv_mod %
+  alias __sv_eq ==
+  alias __sv_plus +
+end
+class SvNum
+  def initialize(v) @v = v end
+  def coerce(o) [o, @v] end
+  def %(o) @v % o end
+  def ==(o) @v == o end
+  def +(o) SvNum.new(@v + o) end
+  def inspect() "SvNum(#{@v.inspect})" end
+end
+def sv_try
+  yield
+rescue Exception => e
+  e.class
+end
+class SvThrow < Exception
+  def initialize(value) @value = value end
+  def value() @value end
+end
+def sv_catch
+  yield
+rescue SvThrow => e
+  e.value
+end
+def sv_restore
+  Integer.class_eval do
+    alias_method :%, :__sv_mod
+    alias_method :==, :__sv_eq
+    alias_method :+, :__sv_plus
+  end
+end
+"""
+
+# Integer's %, == or + redefined, removed or prepended to, each with a mark
+# of its own in what it returns. sv_restore puts the methods back; a
+# prepended module stays, and the rest of the program runs under it.
+REDEFINITIONS = [
+    "Integer.class_eval { define_method(:%) { |o| __sv_mod(o) + 1 } }",
+    "Integer.class_eval { define_method(:%) { |o| 42 } }",
+    "Integer.class_eval { define_method(:%) { |o| raise IndexError } }",
+    "Integer.class_eval { define_method(:%) { |o| o.is_a?(Integer) && o > 0 ? __sv_mod(o) : :odd } }",
+    "Integer.class_eval { define_method(:==) { |o| o.is_a?(Float) ? :feq : __sv_eq(o) } }",
+    "Integer.class_eval { define_method(:==) { |o| !__sv_eq(o) } }",
+    "Integer.class_eval { remove_method(:%) }",
+    "Integer.prepend(Module.new { define_method(:%) { |o| super(o) * 10 } })",
+    "Integer.class_eval { define_method(:+) { |o| __sv_plus(o).__sv_plus(100) } }",
+]
+
+
+class Program:
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        self.count = 0
+
+    def pick(self, *choices):
+        return self.rng.choice(choices)
+
+    # Values and operands.
+    def operand(self, weights=(8, 2, 2, 1)):
+        pool = self.rng.choices([SMALL, BIG, FLOAT, OTHER], weights=weights)[0]
+        return self.rng.choice(pool)
+
+    def element(self):
+        return self.operand(weights=(20, 2, 2, 1))
+
+    def array(self):
+        kind = self.rng.randrange(4)
+        if kind == 0:
+            low = self.rng.randint(-12, 12)
+            return f"({low}..{low + self.rng.randint(0, 24)}).to_a"
+        if kind == 1:
+            return "[" + ", ".join(str(self.rng.randint(-30, 30)) for _ in range(self.rng.randint(0, 14))) + "]"
+        return "[" + ", ".join(self.element() for _ in range(self.rng.randint(1, 10))) + "]"
+
+    # The expression of a block or a loop's body, over its element x.
+    def test(self, x, divisor, other):
+        d, e, e2 = divisor, self.rng.choice(SMALL[:12]) if self.rng.random() < 0.8 else self.operand(), self.operand()
+        k = self.rng.randint(-5, 10)
+        c = self.pick(f"{x} > {k}", f"{x}.is_a?(Integer) && {x} & 1 == 0", "true", "false")
+        # sieve's own shape, remainder then its comparison, the most often
+        if self.rng.random() < 0.3:
+            return self.pick(f"{x} % {d} == {e}", f"{x} % {d} == 0")
+        return self.pick(
+            f"{x} % {d} == {e}", f"{x} % {d}", f"({x} % {d}) == {e}", f"{x} == {e}",
+            f"{x} % {d} == {e} ? :y : :n", f"if {x} % {d} == {e} then 1 else 2 end",
+            f"{x} % {d} == {e} && {c}", f"({x} % {d} || 9) == {e}", f"({c} ? {x} % {d} : {x}) == {e}",
+            f"{x} % {d} == ({c} ? {e} : {e2})", f"({x} % {d} if {c}) == {e}",
+            f"case {x} % {d} when {e} then :a when {e2} then :b else :c end", f"!({x} % {d} == {e})",
+            f"{x} % {d} != {e}", f"(begin; {x} % {d}; rescue ZeroDivisionError; :z; end) == {e}",
+            f"(sv_y = {x} % {d}; sv_y == {e})", f"({x} % {d} == {e}) == true", f"{x} % {d} % {other} == {e}",
+            f"({x} + 1) % {d} == {e}", f"{x}.%({d}) == {e}", f"{x}.send(:%, {d}) == {e}",
+            f"{x} == {e} || {x} % {d} == {e2}", f"{x} % {other} == 0 && {x} % {d} == 0")
+
+    def control(self, x, array):
+        k = self.rng.randint(-3, 8)
+        once = "(sv_n += 1) < 4"  # a change that brings x back again would never end
+        return self.pick(
+            "", "", "", f"next false if {x} == {k}", f"next if {x} == {k}", f"break [:br, {x}] if {x} == {k}",
+            f"raise IndexError if {x} == {k}", f"if {x} == {k} && (sv_n += 1) < 3 then redo end",
+            f"return [:ret, {x}] if {x} == {k}", f"raise SvThrow.new([:thrown, {x}]) if {x} == {k}",
+            f"{array}.pop if {x} == {k} && {once}", f"{array} << {x} if (sv_n += 1) < 20",
+            f"{array}.shift if {x} == {k} && {once}", f"{array}.clear if {x} == {k} && {once}",
+            f"{array}.unshift(0) if (sv_n += 1) < 3", f"{array}[0] = 99 if {x} == {k} && {once}",
+            f"{array}.replace([1, 2, 3]) if {x} == {k} && {once}", f"{array}.insert(1, 5) if (sv_n += 1) < 3",
+            f"{array}.delete_at(0) if {x} == {k} && {once}", f"Fiber.yield({x}) if sv_in_fiber",
+            f"({self.rng.choice(REDEFINITIONS)}) if {x} == {k}", f"sv_restore if {x} == {k}")
+
+    def divisor(self):
+        """(setup outside the block, setup inside it, the operand's text)."""
+        value = self.operand()
+        where = self.pick("literal", "upvalue", "upvalue", "register", "ivar", "const")
+        if where == "literal":
+            return "", "", value
+        if where == "upvalue":
+            name = self.pick("sv_d", "sv_e")
+            return f"{name} = {value}", "", name
+        if where == "register":
+            name = self.pick("sv_r", "sv_q")
+            return "", f"{name} = {value}", name
+        if where == "ivar":
+            return f"@sv_d = {value}", "", "@sv_d"
+        return "", "", self.pick("SV_D", "SV_D2")
+
+    # Parts: each returns lines of a method's body ending with its value.
+    def block_pass(self):
+        setup, inner, d = self.divisor()
+        setup2, inner2, other = self.divisor()
+        setup, inner = setup + "; " + setup2, inner + "; " + inner2
+        method = self.pick("reject", "reject", "reject", "select", "each", "map", "count", "reject!",
+                           "select!", "each_with_index", "find_all")
+        body = self.test("x", d, other)
+        control = self.control("x", "sv_a")
+        ensure = self.rng.random() < 0.2
+        fiber = self.rng.random() < 0.25
+        pause = [self.pick("Fiber.yield(x)", "Fiber.yield(x) if x == 3", "sv_log << Fiber.yield(x)")] if fiber else []
+        block = [inner, *pause, control, body]
+        if ensure:
+            block = ["begin", *block, "ensure", "  sv_log << :ens", "end"]
+        params = "|x, i|" if method == "each_with_index" else "|x|"
+        loop = [f"sv_r0 = sv_a.{method} do {params}", *block, "end"]
+        if self.rng.random() < 0.2:
+            loop = ["sv_r0 = [1, 2].map do |_w|", *loop, "sv_r0", "end"]
+        redefine = [self.rng.choice(REDEFINITIONS)] if self.rng.random() < 0.3 else []
+        lines = [f"sv_a = {self.array()}", "sv_n = 0", "sv_log = []", setup, *redefine,
+                 "sv_r1 = sv_catch do", *loop, "sv_r0", "end", "sv_restore", "[sv_r1, sv_a, sv_log, sv_n]"]
+        if fiber:
+            return self.in_fiber(lines)
+        return lines
+
+    def in_fiber(self, lines):
+        return ["sv_f = Fiber.new do", "sv_in_fiber = true", *lines, "end", "sv_out = []",
+                "8.times { |i| sv_out << (sv_f.alive? ? sv_try { sv_f.resume(i) } : :dead) }", "sv_restore", "sv_out"]
+
+    def while_loop(self):
+        setup, inner, d = self.divisor()
+        setup2, inner2, other = self.divisor()
+        setup, inner = setup + "; " + setup2, inner + "; " + inner2
+        n = self.rng.randint(0, 20)
+        start = self.rng.randint(-10, 5)
+        lines = [setup, f"sv_i = {start}", "sv_out = []", f"while sv_i < {start + n}", inner,
+                 f"sv_out << ({self.test('sv_i', d, other)})",
+                 self.pick("", "break if sv_out.size > 6", "sv_i += 1; next if sv_i & 1 == 0"),
+                 "sv_i += 1", "end", "sv_out"]
+        return lines
+
+    def many_registers(self):
+        """A method of nearly 255 locals (the compiler's most), its
+        expressions evaluated above them, where the registers take an EXT
+        prefix."""
+        count = self.rng.randint(200, 240)
+        lines = [f"v{i} = {i}" for i in range(count)]
+        setup, inner, d = self.divisor()
+        setup2, inner2, other = self.divisor()
+        setup, inner = setup + "; " + setup2, inner + "; " + inner2
+        above = ", ".join(f"v{i}" for i in range(min(60, max(0, 258 - count) + self.rng.randint(0, 6))))
+        high = "v" + str(count - 1)
+        lines += [setup, inner, f"sv_a = {self.array()}", "sv_n = 0",
+                  f"sv_rr = sv_a.{self.pick('reject', 'select', 'map')} {{ |x| {inner}; {self.test('x', d, other)} }}",
+                  "sv_s = []", "sv_i = 0",
+                  f"while sv_i < 8; sv_s << [{above}, ({self.test('sv_i', self.pick(high, d), other)})].last; "
+                  "sv_i += 1; end",
+                  f"sv_t = [{above}, sv_a.{self.pick('reject', 'select')} {{ |x| {self.test('x', d, other)} }}].last",
+                  f"v{count - 2} += {self.pick('1', '-1', '300', '2**64', '0.5')}",
+                  f"[sv_rr, sv_s, sv_t, v{count - 2}, v0 + {high}]"]
+        return lines
+
+    def add_assign(self):
+        value, step = self.operand(weights=(6, 3, 2, 2)), self.operand(weights=(8, 2, 2, 1))
+        op = self.pick("+=", "+=", "-=", "*=")
+        if op == "*=":  # a String or Array times a bignum would fill the memory
+            step = self.pick(*SMALL[:8], "2.5", "-0.0", "nil")
+        target = self.pick("local", "upvalue", "ivar", "gvar", "index", "attr")
+        redefine = [self.rng.choice(REDEFINITIONS[-1:] + REDEFINITIONS[:1])] if self.rng.random() < 0.2 else []
+        if target == "local":
+            body = [f"x = {value}", f"x {op} {step}", f"x {op} {step}", "x"]
+        elif target == "upvalue":
+            body = [f"x = {value}", f"3.times {{ x {op} {step} }}", "x"]
+        elif target == "ivar":
+            body = [f"@x = {value}", f"@x {op} {step}", "@x"]
+        elif target == "gvar":
+            body = [f"$sv_x = {value}", f"$sv_x {op} {step}", "$sv_x"]
+        elif target == "index":
+            body = [f"h = {{k: {value}}}", f"h[:k] {op} {step}", "a = [0, 1]", f"a[1] {op} {step}", "[h, a]"]
+        else:
+            body = [f"o = Struct.new(:v).new({value})", f"o.v {op} {step}", "o.v"]
+        return [*redefine, "sv_v = sv_try do", *body, "end", "sv_restore", "sv_v"]
+
+    def comparisons(self):
+        out = []
+        for _ in range(self.rng.randint(1, 4)):
+            a, b = self.operand((4, 4, 4, 1)), self.operand((4, 4, 4, 1))
+            op = self.pick("<=>", "<", "<=", ">", ">=", "==", "!=", ".eql?", "===")
+            out.append(f"sv_try {{ {a} {op} {b} }}" if not op.startswith(".") else f"sv_try {{ {a}{op}({b}) }}")
+        return ["[" + ", ".join(out) + "]"]
+
+    def range_to_a(self):
+        base = self.pick("0", "-1", "1", "-5", "2**62-3", "-(2**62)-1", "2**64", "127", "-129")
+        span = self.rng.randint(-2, 5)
+        excl = self.pick("..", "...")
+        first = self.pick(f"({base})", f"({base})", "nil", "1.0", '"a"')
+        last = self.pick(f"({base}) + {span}", f"({base}) + {span}", "nil", "2.5", '"c"')
+        if "2**" in base and last in ("2.5", '"c"'):
+            last = "nil"  # from a bignum's edge to a small end: no end in sight
+        if first == "nil" and last == "nil":
+            last = "3"
+        # An endless range's each never ends: only to_a, which raises.
+        tail = self.pick(".to_a", ".to_a.size", ".to_a.last(2)", ".each.to_a", ".entries") \
+            if last != "nil" else self.pick(".to_a", ".to_a.size")
+        return [f"sv_try {{ ({first}{excl}{last}){tail} }}"]
+
+    def variables(self):
+        count = self.rng.choice([1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 70])
+        names = [f"@a{i}" for i in range(count)]
+        self.rng.shuffle(names)
+        removed = self.rng.sample(names, min(len(names), self.rng.randint(0, 3)))
+        kind = self.pick("ivar", "ivar", "cvar", "const", "gvar")
+        if kind == "ivar":
+            return ["o = Object.new", f"{names!r}.each_with_index {{ |n, i| o.instance_variable_set(n.to_sym, i) }}"
+                    .replace("'", '"'),
+                    *(f"o.remove_instance_variable(:{n})" for n in removed),
+                    "[o.instance_variables, o.instance_variable_get(:@a0), o.instance_variable_defined?(:@a1)]"]
+        if kind == "cvar":
+            return ["c = Class.new", *(f"c.class_variable_set(:@@b{n[2:]}, {n[2:]})" for n in names),
+                    "[c.class_variables, c.class_variable_get(:@@b0)]"]
+        if kind == "const":
+            return ["m = Module.new", *(f"m.const_set(:B{n[2:]}, {n[2:]})" for n in names),
+                    *(f"m.send(:remove_const, :B{n[2:]})" for n in removed), "[m.constants, m.const_get(:B0)]"]
+        return [*(f"$sv_g{n[2:]} = {n[2:]}" for n in names),
+                'global_variables.select { |g| g.to_s.start_with?("$sv_g") }']
+
+    def methods_in_loop(self):
+        count = self.rng.choice([1, 5, 8, 9, 16, 17, 33, 64])
+        k = self.rng.randint(0, 9)
+        change = self.pick(
+            "Object.send(:define_method, :sv_g) { |y| [:new, y] }",
+            "SvC.send(:define_method, :sv_h) { |y| [:h2, y] }",
+            "SvC.send(:remove_method, :sv_h)",
+            "SvC.send(:undef_method, :sv_h)",
+            "SvC.prepend(Module.new { def sv_h(y) [:pre, super(y)] end })",
+            "SvC.include(Module.new { def sv_h(y) [:inc, y] end })",
+            "sv_o.define_singleton_method(:sv_h) { |y| [:single, y] }",
+            "SvC.send(:define_method, :m0) { :m0x }",
+            "Integer.class_eval { define_method(:sv_q) { :int } }",
+            "Numeric.class_eval { define_method(:sv_q) { :num } }",
+            self.rng.choice(REDEFINITIONS))
+        return [
+            "Object.send(:define_method, :sv_g) { |y| [:old, y] }",
+            "Object.send(:const_set, :SvC, Class.new { def sv_h(y) [:h, y] end })"
+            " unless Object.const_defined?(:SvC)",
+            f"{count}.times {{ |i| SvC.send(:define_method, :\"m#{{i}}\") {{ i }} }}",
+            "Numeric.class_eval { define_method(:sv_q) { :num0 } }",
+            "sv_o = SvC.new", "sv_out = []",
+            "(0..9).each do |i|",
+            f"  {change} if i == {k}",
+            "  sv_out << sv_try { sv_g(i) } << sv_try { sv_o.sv_h(i) } << sv_try { i.sv_q }",
+            f"  sv_out << sv_try {{ sv_o.m{count - 1} }} << sv_try {{ i % 3 == 0 }}",
+            "end",
+            "sv_restore",
+            "[sv_out, SvC.instance_methods(false).size]",
+        ]
+
+    def method_part(self):
+        kind = self.rng.choices(
+            [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
+             self.range_to_a, self.variables, self.methods_in_loop],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2])[0]
+        self.count += 1
+        name = f"sv_part{self.count}"
+        body = ["sv_in_fiber = false", *kind()]
+        constants = f"SV_D = {self.operand()}\nSV_D2 = {self.operand()}\n" if self.count == 1 else ""
+        return (constants + f"def {name}\n" + "\n".join("  " + line for line in body if line)
+                + f"\nend\nbegin\n  p [{self.count}, {name}]\nrescue Exception => e\n"
+                  f"  p [{self.count}, :raised, e.class]\nensure\n  sv_restore\nend\n")
+
+    def text(self):
+        parts = [self.method_part() for _ in range(self.rng.randint(3, 7))]
+        return PRELUDE + "".join(parts)
+
+
+def program(seed):
+    return Program(seed).text()
+
+
+if __name__ == "__main__":
+    sys.stdout.write(program(sys.argv[1]))
