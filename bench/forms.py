@@ -18,7 +18,7 @@ REFERENCE = "the script's"
 # set to here, for about 50 ms of stock mruby.
 SCALED = {"bm_fib.rb": ("fib(37)", "fib(29)"),
           "bm_so_lists.rb": ("NUM = 300", "NUM = 40"),
-          "bm_ao_render.rb": ("Integer(ARGV[0] || 64)", "8")}
+          "bm_ao_render.rb": ("Integer(ARGV[0] || 64)", "9")}
 # Left out, and why.
 LEFT_OUT = {"bm_app_lc_fizzbuzz.rb": "its size is a numeral spelt in lambdas; 8 s a run on stock mruby"}
 

@@ -7,7 +7,7 @@ class Counter
 end
 c = Counter.new
 i = 0
-while i < 300_000
+while i < 400_000
   c.add(i).add(1)
   i += 1
 end
