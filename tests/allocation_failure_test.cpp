@@ -21,6 +21,7 @@
 #include "host.hpp"
 #include "script.hpp"
 #include "state.hpp"
+#include "support/address_sanitizer.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/failing_allocator.hpp"
@@ -217,13 +218,6 @@ TEST_P(AllocationFailure, InterpreterAllocatorMidParseNeverPassesForSuccessNorFa
 
 // AddressSanitizer replaces malloc itself, and its library must be the first
 // the program loads: a preloaded malloc cannot run under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define SIEVE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIEVE_ADDRESS_SANITIZER 1
-#endif
-#endif
 #if defined(SIEVE_FAILING_MALLOC_PATH) && !defined(SIEVE_ADDRESS_SANITIZER)
 #define SIEVE_MALLOC_CAN_FAIL 1
 #endif

@@ -16,6 +16,7 @@
 #include <mruby/string.h>
 
 #include "state.hpp"
+#include "support/address_sanitizer.hpp"
 #include "support/mruby_release.hpp"
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
@@ -82,14 +83,6 @@ TEST(DefaultAllocationStates, ASecondStateAndTheNextOneGetSoundMemory) {
     second.reset();
     EXPECT_EQ(inspect_in(third.get(), squares), squares_result);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SIEVE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIEVE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // 8 MB of arrays made and dropped: whether the state lies in the region
 // (which holds the ones alive between two collections) or on the C
