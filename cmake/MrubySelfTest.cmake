@@ -9,8 +9,7 @@
 # TunedMruby.cmake, which provides
 #   SIEVE_MRUBY_SOURCE_DIR   the fetched, unpatched source
 #   SIEVE_MRUBY_PATCHES      the project's patches, in the order they apply
-#   SIEVE_MRUBY_GEM_DIR      the project's gem
-#   SIEVE_MRUBY_BUILD_ENV    the environment that builds the library
+#   SIEVE_MRUBY_SETTINGS     the settings file that builds the library
 
 if(NOT SIEVE_MRUBY_KIND STREQUAL "tuned")
   return()
@@ -33,9 +32,8 @@ endif()
 # The library's own settings, with this configuration in place of
 # build_config.rb (one pass: the test driver is not the training run).
 add_custom_target(mruby_selftest
-  COMMAND ${CMAKE_COMMAND} -E env ${SIEVE_MRUBY_BUILD_ENV}
-    "MRUBY_CONFIG=${_selftest_scripts}/selftest_config.rb"
-    "${SIEVE_PYTHON3_EXECUTABLE}" "${_selftest_scripts}/build-tuned" --selftest
+  COMMAND "${SIEVE_PYTHON3_EXECUTABLE}" "${_selftest_scripts}/build-tuned" --selftest
+    "${SIEVE_MRUBY_SETTINGS}"
     "${SIEVE_MRUBY_SOURCE_DIR}" "${_selftest_work}"
     ${_selftest_patches}
   COMMENT "Running mruby ${Mruby_VERSION}'s own tests over the patched source"

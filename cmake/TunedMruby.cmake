@@ -10,11 +10,9 @@
 # it empty. For other modules, once the source is fetched:
 #   SIEVE_MRUBY_SOURCE_DIR  the fetched source, without the project's patches
 #   SIEVE_MRUBY_PATCHES     the project's patches, in the order they apply
-#   SIEVE_MRUBY_GEM_DIR     the project's gem, always built in
-#   SIEVE_MRUBY_BUILD_ENV   NAME=VALUE pairs that make mruby's rake build with
-#                           build_config.rb as the tuned build does (for
-#                           `cmake -E env`), less what build-tuned adds for a
-#                           pass of the profile-guided build
+#   SIEVE_MRUBY_GEMS_DIR    the project's gems, each always built in
+#   SIEVE_MRUBY_SETTINGS    the settings file (mruby/settings names what is in
+#                           it), build-tuned's first argument
 
 set(SIEVE_MRUBY_KIND "")
 
@@ -242,7 +240,7 @@ if(_tuned_missing)
   return()
 endif()
 
-set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
+set(SIEVE_MRUBY_GEMS_DIR "${_tuned_scripts}/gems")
 # The patches leave the licence as fetched: nothing built waits for it.
 set(SIEVE_MRUBY_LICENSE_FILE "${SIEVE_MRUBY_SOURCE_DIR}/LICENSE")
 
@@ -305,39 +303,37 @@ set(_tuned_settings
   "SIEVE_MRUBY_LTO_FLAGS=${_tuned_lto_flags}"
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
-  "SIEVE_MRUBY_GEM_DIR=${SIEVE_MRUBY_GEM_DIR}"
+  "SIEVE_MRUBY_GEMS_DIR=${SIEVE_MRUBY_GEMS_DIR}"
   "SIEVE_MRUBY_TRAINER=${_tuned_scripts}/trainer.cpp"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}"
   ${_tuned_cross_settings})
-# The names are mruby/environment's, which says what each means: a name
+# The names are mruby/settings', which says what each means: a name
 # missing there or here is a mistake of this list.
-file(STRINGS "${_tuned_scripts}/environment" _tuned_contract REGEX "^[A-Z_]+ +cmake ")
+file(STRINGS "${_tuned_scripts}/settings" _tuned_contract REGEX "^[A-Z_]+ +cmake ")
 list(TRANSFORM _tuned_contract REPLACE " .*" "")
 set(_tuned_named "${_tuned_settings}")
 list(TRANSFORM _tuned_named REPLACE "=.*" "")
 list(SORT _tuned_contract)
 list(SORT _tuned_named)
 if(NOT _tuned_contract STREQUAL _tuned_named)
-  message(FATAL_ERROR "sieve: the tuned build sets ${_tuned_named}; mruby/environment names "
+  message(FATAL_ERROR "sieve: the tuned build sets ${_tuned_named}; mruby/settings names "
     "${_tuned_contract}")
 endif()
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
-file(CONFIGURE OUTPUT "${_tuned_dir}/settings.txt" CONTENT "${_tuned_settings_text}\n" @ONLY)
-
-set(SIEVE_MRUBY_BUILD_ENV "MRUBY_CONFIG=${_tuned_scripts}/build_config.rb" ${_tuned_settings})
+set(SIEVE_MRUBY_SETTINGS "${_tuned_dir}/settings.txt")
+file(CONFIGURE OUTPUT "${SIEVE_MRUBY_SETTINGS}" CONTENT "${_tuned_settings_text}\n" @ONLY)
 
 add_custom_command(
   OUTPUT "${_tuned_library}" "${_tuned_defines}"
-  COMMAND ${CMAKE_COMMAND} -E env ${SIEVE_MRUBY_BUILD_ENV}
-    "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned"
+  COMMAND "${SIEVE_PYTHON3_EXECUTABLE}" "${_tuned_scripts}/build-tuned" "${SIEVE_MRUBY_SETTINGS}"
     "${SIEVE_MRUBY_SOURCE_DIR}" "${_tuned_out}" ${SIEVE_MRUBY_PATCHES}
   DEPENDS
-    "${_tuned_dir}/settings.txt"
+    "${SIEVE_MRUBY_SETTINGS}"
     "${_tuned_scripts}/build_config.rb"
     ${_tuned_gem_files}
     "${_tuned_scripts}/build-tuned"
-    "${_tuned_scripts}/environment"
+    "${_tuned_scripts}/settings"
     "${_tuned_fetched}/fetched"
     ${SIEVE_MRUBY_PATCHES}
     ${_tuned_trainer_sources}

@@ -1,18 +1,24 @@
 # The interpreter as sieve links it: the gem set of Debian's libmruby (the
 # default gem box without its command-line tools), built for speed.
 #
-# Chosen with MRUBY_CONFIG. The settings come from the environment, each
-# named in mruby/environment with its meaning; every one read here must be
-# set (CMake sets them, build-tuned adds the pass's flags).
+# Chosen with MRUBY_CONFIG. The settings come from the file that
+# SIEVE_MRUBY_SETTINGS names (CMake writes them, build-tuned adds the pass's
+# flags), each named in mruby/settings with its meaning; every one read here
+# must be there.
 
 # mruby would otherwise write a lock file beside this one, in the source tree.
 MRuby::Lockfile.disable
 
-SIEVE = File.readlines(File.join(__dir__, 'environment'), chomp: true)
+SIEVE_SETTINGS_FILE = ENV.fetch('SIEVE_MRUBY_SETTINGS')
+SIEVE_GIVEN = File.readlines(SIEVE_SETTINGS_FILE, chomp: true).reject(&:empty?)
+                  .to_h { |line| line.split('=', 2) }
+SIEVE = File.readlines(File.join(__dir__, 'settings'), chomp: true)
             .reject { |line| line.empty? || line.start_with?('#') }
             .map(&:split)
             .select { |name, _set_by, readers| readers.split(',').include?('build_config') }
-            .to_h { |name, _| [name, ENV.fetch(name)] }
+            .to_h do |name, _|
+              [name, SIEVE_GIVEN.fetch(name) { raise "#{SIEVE_SETTINGS_FILE} has no #{name}" }]
+            end
 
 SIEVE_BUILD_CC = SIEVE['SIEVE_MRUBY_BUILD_CC']
 SIEVE_TOOLCHAIN = SIEVE['SIEVE_MRUBY_TOOLCHAIN'].to_sym
@@ -48,10 +54,15 @@ sieve_library do |conf|
   conf.gembox 'stdlib-io'
   conf.gembox 'math'
   conf.gembox 'metaprog'
-  # Array's own reject, which calls the block directly (sieve's hot loop).
-  # The project's own code, which keeps the warnings silenced for mruby's.
-  conf.gem SIEVE['SIEVE_MRUBY_GEM_DIR'] do
-    cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+  # The project's own gems (Array's own reject, which calls the block
+  # directly: sieve's hot loop), which keep the warnings silenced for
+  # mruby's, told the release they are built into.
+  major, minor = SIEVE['SIEVE_MRUBY_RELEASE'].split('.')
+  Dir.glob(File.join(SIEVE['SIEVE_MRUBY_GEMS_DIR'], '*', 'mrbgem.rake')).sort.each do |rake_file|
+    conf.gem File.dirname(rake_file) do
+      cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+      cc.defines += ["SIEVE_MRUBY_RELEASE_MAJOR=#{major}", "SIEVE_MRUBY_RELEASE_MINOR=#{minor}"]
+    end
   end
 
   # For compiling and linking alike, after the toolchain's own flags.

@@ -3,7 +3,7 @@
 # flags), with the test driver (mrbtest) and, for bintest, the command-line
 # tools whose tests run scripts through that library.
 #
-# Chosen with MRUBY_CONFIG. The settings come from the environment, as for
+# Chosen with MRUBY_CONFIG. The settings come from the same file as for
 # build_config.rb.
 
 load File.join(__dir__, 'build_config.rb')

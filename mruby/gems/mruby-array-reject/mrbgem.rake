@@ -5,8 +5,7 @@ MRuby::Gem::Specification.new('mruby-array-reject') do |gem|
   gem.summary = "Array's own reject: the elements read directly, the block run by the VM"
   # Without a block, reject makes an Enumerator itself.
   gem.add_dependency 'mruby-enumerator', core: 'mruby-enumerator'
-  # The release the gem was written against (its folder, mruby/X.Y/): the
-  # code checks that it is built into that one.
-  major, minor = ENV.fetch('SIEVE_MRUBY_RELEASE').split('.')
-  gem.cc.defines += ["SIEVE_MRUBY_RELEASE_MAJOR=#{major}", "SIEVE_MRUBY_RELEASE_MINOR=#{minor}"]
+  # The code checks that it is built into the release it was written
+  # against (its folder, mruby/X.Y/): build_config.rb defines
+  # SIEVE_MRUBY_RELEASE_MAJOR and _MINOR for the project's gems.
 end
