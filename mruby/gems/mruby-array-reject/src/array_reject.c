@@ -8,10 +8,11 @@
  * reject's frame stays and the VM runs the block above it, with no C frame
  * between, so that the block can switch fibers; each value the block
  * returns goes to reject_step, which keeps the element or not and gives
- * the next. With the project's patch vm-takes-the-reject-step the step is
- * the VM's own (mrb_block_step_reject), which it runs in place of a call;
- * the one here serves the patches before it. The pass's values (receiver,
- * result, element, index) live in VM stack slots that the collector sees
+ * the next. With the project's patch
+ * block-loop-return-and-restart-in-place the step is the VM's own
+ * (mrb_block_step_reject), which it runs in place of a call; the one here
+ * serves the fixes alone. The pass's values (receiver, result, element,
+ * index) live in VM stack slots that the collector sees
  * and Ruby code cannot reach: no object of the pass is visible to
  * ObjectSpace, and nothing in them can be changed by Ruby code but the
  * receiver's elements and the result, which CRuby's reject shows as well,
