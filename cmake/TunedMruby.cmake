@@ -321,6 +321,7 @@ if(NOT _tuned_contract STREQUAL _tuned_named)
     "${_tuned_contract}")
 endif()
 list(JOIN _tuned_settings "\n" _tuned_settings_text)
+string(REPLACE "$<SEMICOLON>" ";" _tuned_settings_text "${_tuned_settings_text}")
 set(SIEVE_MRUBY_SETTINGS "${_tuned_dir}/settings.txt")
 file(CONFIGURE OUTPUT "${SIEVE_MRUBY_SETTINGS}" CONTENT "${_tuned_settings_text}\n" @ONLY)
 

@@ -47,7 +47,8 @@ elseif(_tuned_PGO AND CMAKE_C_COMPILER_ID STREQUAL "Clang")
     set(_tuned_PGO OFF)
   endif()
 endif()
-# One argument for `cmake -E env`: the list's semicolons come back at build time.
+# One element of the settings' list: TunedMruby.cmake writes the semicolons
+# back into the settings file.
 string(REPLACE ";" "$<SEMICOLON>" _tuned_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(_tuned_cross_settings
   "SIEVE_MRUBY_BUILD_CC=${SIEVE_BUILD_CC_EXECUTABLE}"
