@@ -20,16 +20,16 @@ extern "C" mrb_value load_body(mrb_state* mrb, void* script) {
 }
 
 // The state is unusable when creating it failed without saying so by a
-// null: mruby 3.3 and 4.0 return a state with the exception pending when a
-// gem's initialisation raises (4.0 documents it as MRB_OPEN_FAILURE).
+// null: mruby 4.0 returns a state with the exception pending when the
+// core's or a gem's initialisation raises (MRB_OPEN_FAILURE).
 bool state_usable(mrb_state* mrb) noexcept {
     if (mrb == nullptr) {
         report(diagnostic::state_without_memory);
         return false;
     }
     if (mrb->exc != nullptr) {
-        report(memory_was_refused() ? diagnostic::state_without_memory
-                                    : diagnostic::state_initialisation_failed);
+        report(out_of_memory(mrb) ? diagnostic::state_without_memory
+                                  : diagnostic::state_initialisation_failed);
         return false;
     }
     return true;
@@ -52,9 +52,9 @@ bool run_script(mrb_state* mrb, const char* script, int& errno_after_run) noexce
         // Undef with nothing raised: no parser could be had, which happens
         // only when the parser's first allocation fails.
         report(diagnostic::parser_without_memory);
-    } else if (mrb->exc == mrb->nomem_err || memory_was_refused()) {
-        // Whatever mruby made of it. Its own out-of-memory exception is
-        // preallocated, and describing it would need memory again.
+    } else if (out_of_memory(mrb)) {
+        // Its own out-of-memory exception is preallocated, and describing
+        // it would need memory again.
         report(diagnostic::script_without_memory);
     } else {
         // mruby 3.1 to 4.0 return undef when the parser or code generator

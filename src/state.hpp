@@ -21,22 +21,26 @@ using state_ptr = std::unique_ptr<mrb_state, state_closer>;
 using allocation_function = void* (*)(void* block, std::size_t size, void* context);
 
 // Opens a state with mruby's default allocation, or with `allocate` and
-// `context` when given. Null when no state could be had. Every allocation of
-// the state passes through the host, which notes a refused request (see
-// memory_was_refused). The route is process-wide, because mruby 4 has only a
-// process-wide allocator: one state with an allocator of its own at a time,
-// and `context` must outlive it.
+// `context` when given (the tests' allocators that fail on demand). Null
+// when no state could be had. The caller's allocator is process-wide,
+// because mruby 4 has only a process-wide allocator: one state with an
+// allocator of its own at a time, and `context` must outlive it.
 //
-// When mruby ends the process from inside state creation (mruby 3.1's gem
-// initialisation exits when a gem's Ruby code raises, and prints nothing for
-// an exception without a backtrace, as the out-of-memory one is), the line
-// for a failed creation is still written.
+// With the tuned library a state without a caller's allocator is plain
+// mrb_open's. With a system library every allocation of the state passes
+// through the host, which notes a refused request (see out_of_memory), and
+// when mruby ends the process from inside state creation (mruby 3.1 and
+// 3.2's gem initialisation exits when a gem's Ruby code raises, and prints
+// nothing for an exception without a backtrace, as the out-of-memory one
+// is), the line for a failed creation is still written.
 state_ptr open_state(allocation_function allocate = nullptr, void* context = nullptr) noexcept;
 
-// Whether an allocation was refused since the last open_state. mruby turns a
-// refusal into many things on its way out (its NoMemoryError, a ScriptError
-// from the code generator, a method missing from a half-made state), so this
-// is how the host tells that memory ran out.
-bool memory_was_refused() noexcept;
+// Whether memory ran out in `mrb`, whatever mruby made of it on its way
+// out: its own NoMemoryError is pending (the tuned library ends every
+// refusal there, or in a null state), or, with a system library, which
+// turns a refusal into other things too (a ScriptError or SyntaxError from
+// the compiler, a method missing from a half-made state), a request was
+// refused since the last open_state.
+bool out_of_memory(const mrb_state* mrb) noexcept;
 
 }  // namespace sieve

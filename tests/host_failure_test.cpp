@@ -11,6 +11,7 @@
 #include "script.hpp"
 #include "support/child_process.hpp"
 #include "support/failing_allocator.hpp"
+#include "support/mruby_release.hpp"
 #include "support/oracle.hpp"
 #include "support/row_name.hpp"
 
@@ -31,7 +32,7 @@ state_ptr default_state() { return open_state(); }
 
 state_ptr no_state() { return state_ptr{}; }
 
-// What mruby 3.3 and 4.0 return when a gem's initialisation raised.
+// What mruby 4.0 returns when a gem's initialisation raised.
 state_ptr state_left_failing() {
     state_ptr state = open_state();
     mrb_state* const mrb = state.get();
@@ -39,7 +40,16 @@ state_ptr state_left_failing() {
     return state;
 }
 
-// What mruby 3.1's gem initialisation does when a gem's Ruby code raised.
+// And when memory ran out there: its own NoMemoryError pending, which is
+// all that says so where no request passed through the host.
+state_ptr state_left_without_memory() {
+    state_ptr state = open_state();
+    state->exc = state->nomem_err;
+    return state;
+}
+
+// What mruby 3.1 and 3.2's gem initialisation does when a gem's Ruby code
+// raised.
 state_ptr exit_inside_open() {
     exit_at = 100;
     return open_state(allocate_or_exit, nullptr);
@@ -52,8 +62,10 @@ state_ptr exit_inside_open_after_refusal() {
 }
 
 // A state that was refused one request, and collected garbage and got it on
-// asking again: what the script does next cannot be told from a half-made
-// state's doing.
+// asking again. With a system library, what the script does next cannot be
+// told from a half-made state's doing, and counts as memory; the tuned
+// library ends every refusal it does not survive in its NoMemoryError, so
+// the script's own exception stands.
 state_ptr refused_once() {
     state_ptr state = open_state(allocate_by_plan, &plan);
     plan.fail_from = plan.requests + 1;
@@ -84,12 +96,14 @@ struct host_case {
     const char* text;
     const char* diagnostic;  // the host's one line; null for a good run
     const char* out;         // what the script printed
+    const char* skipped = nullptr;  // why the case cannot arise here, if it cannot
 };
 
 class Host : public testing::TestWithParam<host_case> {};
 
 TEST_P(Host, ExitStatusOutputAndOneDiagnosticInOneWrite) {
     const host_case& c = GetParam();
+    if (c.skipped != nullptr) GTEST_SKIP() << c.skipped;
     // The sequence of main, which closes standard output after a good run.
     const outcome result =
         run_in_child([&] { return sieve::close_output(sieve::run(c.open(), c.text)); });
@@ -111,6 +125,11 @@ TEST_P(Host, ExitStatusOutputAndOneDiagnosticInOneWrite) {
 
 const std::string line = expected_line();
 
+const char* const open_returns =
+    mruby_release::open_may_exit ? nullptr
+                                 : "mruby 3.3 and 4.0 return from mrb_open when a gem's "
+                                   "initialisation raises, and never exit inside it";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Host,
     testing::Values(
@@ -119,10 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "sieve: cannot create interpreter state: not enough memory", ""},
         host_case{"state_left_failing", state_left_failing, script,
                   "sieve: cannot create interpreter state: its initialisation failed", ""},
-        host_case{"exit_inside_open", exit_inside_open, script,
-                  "sieve: cannot create interpreter state: its initialisation failed", ""},
-        host_case{"exit_inside_open_after_refusal", exit_inside_open_after_refusal, script,
+        host_case{"state_left_without_memory", state_left_without_memory, script,
                   "sieve: cannot create interpreter state: not enough memory", ""},
+        host_case{"exit_inside_open", exit_inside_open, script,
+                  "sieve: cannot create interpreter state: its initialisation failed", "",
+                  open_returns},
+        host_case{"exit_inside_open_after_refusal", exit_inside_open_after_refusal, script,
+                  "sieve: cannot create interpreter state: not enough memory", "",
+                  open_returns},
         host_case{"raise", default_state, "raise 'boom'", "sieve: boom (RuntimeError)", ""},
         host_case{"raise_after_output", default_state,
                   "print 'partial'\nraise ArgumentError, 'late'", "sieve: late (ArgumentError)",
@@ -146,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "class E < StandardError; def message; 'x' * 10_000_000; end; end\nraise E",
                   "sieve: script failed; its exception could not be described", ""},
         host_case{"refused_then_raise", refused_once, "raise TypeError, 'half-made'",
-                  "sieve: cannot run the script: not enough memory", ""},
+                  mruby_release::tuned ? "sieve: half-made (TypeError)"
+                                       : "sieve: cannot run the script: not enough memory",
+                  ""},
         host_case{"memory_gone_before_parse", refusing_from_now, script,
                   "sieve: cannot parse the script: not enough memory", ""}),
     row_name());

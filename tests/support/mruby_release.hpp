@@ -25,6 +25,10 @@ constexpr bool system_3_3 = system && is(3, 3);
 constexpr bool system_3_3_or_later = system && at_least(3, 3);
 constexpr bool system_4 = system && MRUBY_RELEASE_MAJOR == 4;
 
+// mruby 3.1 and 3.2's gem initialisation calls exit() when a gem's Ruby
+// code raises, from inside mrb_open; 3.3 and 4.0 return.
+constexpr bool open_may_exit = MRUBY_RELEASE_MAJOR == 3 && MRUBY_RELEASE_MINOR < 3;
+
 // The tuned build's patches make it fail cleanly wherever memory runs out;
 // a system 3.1 crashes or hangs at some of these points, 3.3.0 crashes at
 // some when memory stays exhausted, and both print to the host's streams
