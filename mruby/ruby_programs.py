@@ -337,7 +337,7 @@ class Program:
         if inside:
             body = f"(y == {k} ? ({change}) : nil); " + body
         if fiber:
-            body = "(Fiber.yield(y) if sv_in_fiber); " + body
+            body = "(Fiber.yield(y) if $sv_in_fiber); " + body
         lines = [
             "Object.send(:remove_const, :SvS) if Object.const_defined?(:SvS)",
             "Object.send(:remove_const, :SvT) if Object.const_defined?(:SvT)",
@@ -354,7 +354,7 @@ class Program:
             "sv_out",
         ]
         if fiber:
-            return self.in_fiber(lines)
+            return self.in_fiber(["$sv_in_fiber = true", *lines[:-1], "$sv_in_fiber = false", "sv_out"])
         return lines
 
     def method_part(self):
