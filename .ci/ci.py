@@ -54,12 +54,13 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # The GoogleTest suites run under GC stress: the host's failure table, the
 # reject tables, Integer#%'s, the number comparisons', the operator
 # assignments' (a call of `+` that must keep the locals), the method cache's
-# and hooks', Range#to_a's, the variable tables', the sieve's own tests and
-# the default allocation's.
+# and hooks', a call site's, Range#to_a's, the variable tables', the sieve's
+# own tests and the default allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
                     "OperatorAssignment", "MethodCache", "MethodCacheSlots", "MethodHooks",
-                    "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod",
+                    "CallSite", "CallSiteAfterFibers", "RangeToA", "RangeToAFixnumLimit",
+                    "VariableTables", "SieveMethod",
                     "ProgramRun", "ProgramOutput", "Program", "Oracle", "DefaultAllocation",
                     "DefaultAllocationStates"]
 # What CI itself needs beyond scripts/test's packages: clang with what its

@@ -3,8 +3,9 @@ patches make fast: Integer#% and == on small Integers (literal, upvalue and
 register operands, fused or not, with jumps around them), the block loops of
 reject/select/each with every way out of a block, receivers changed during a
 pass, fibers, methods past 255 registers, `x += n`, comparisons with
-bignums and NaN, Range#to_a, variable and method tables as they grow, and
-methods redefined before and during a loop.
+bignums and NaN, Range#to_a, variable and method tables as they grow,
+methods redefined before and during a loop, and a hot call site whose
+method changes between its calls or inside the method it calls.
 
 Every program is deterministic (no object ids, no times, no hash order but
 insertion order) and prints its results with `p`; each part rescues what it
@@ -309,11 +310,58 @@ class Program:
             "[sv_out, SvC.instance_methods(false).size]",
         ]
 
+    def hot_call_site(self):
+        """One send, of a Ruby method, a C function or a method given a
+        block, run from a loop on receivers of a few classes, while its
+        method changes between passes or inside the method it calls."""
+        k = self.rng.randint(0, 9)
+        call = self.pick("sv_x.sv_f(i)", "sv_x.sv_f(i) { |y| y * 2 }", "sv_x.sv_f(i, 3)", "sv_x.size",
+                         "sv_x.push(i).size", "sv_x.sv_f(*[i])", "sv_x.sv_f(i, k: 1)", "sv_x.sv_f(i, &:to_s)")
+        change = self.pick(
+            "SvS.class_eval { def sv_f(y, *r) [:redef, y, r.size] end }",
+            "SvS.send(:define_method, :sv_f) { |y, *r, &b| [:dm, b ? b.call(y) : y] }",
+            "SvS.class_eval { alias_method :sv_f, :sv_alt }",
+            "SvS.send(:remove_method, :sv_f)",
+            "SvS.send(:undef_method, :sv_f)",
+            "SvT.send(:include, Module.new { def sv_f(y, *r) [:anc, y] end })",
+            "SvS.send(:prepend, Module.new { def sv_f(y, *r) [:pre, super] end })",
+            "sv_os[0].extend(Module.new { def sv_f(y, *r) [:ext, y] end; def size() -1 end })",
+            "sv_os[1].define_singleton_method(:sv_f) { |y, *r| [:single, y] }",
+            "SvA.class_eval { def size() 99 end }",
+            "SvA.send(:remove_method, :size) if SvA.instance_methods(false).include?(:size)",
+            "SvS.class_eval { def method_missing(n, *a) [:mm, n, a.size] end }",
+            "SvS.class_eval { private :sv_f }")
+        inside = self.rng.random() < 0.3
+        fiber = self.rng.random() < 0.25
+        body = "[:base, y, r.size, b ? b.call(y) : nil]"
+        if inside:
+            body = f"(y == {k} ? ({change}) : nil); " + body
+        if fiber:
+            body = "(Fiber.yield(y) if $sv_in_fiber); " + body
+        lines = [
+            "Object.send(:remove_const, :SvS) if Object.const_defined?(:SvS)",
+            "Object.send(:remove_const, :SvT) if Object.const_defined?(:SvT)",
+            "Object.send(:remove_const, :SvA) if Object.const_defined?(:SvA)",
+            "Object.const_set(:SvT, Class.new { def sv_f(y, *r) [:t, y] end; def sv_alt(y, *r) [:alt, y] end })",
+            f"Object.const_set(:SvS, Class.new(SvT) {{ def sv_f(y, *r, &b) {body} end }})",
+            "Object.const_set(:SvA, Class.new(Array))",
+            f"sv_os = [{self.pick('SvS.new, SvS.new', 'SvS.new, SvS.new, SvA.new', 'SvA.new, SvA.new, [1]')}]",
+            "sv_out = []",
+            "(0..9).each do |i|",
+            "  k = i" if inside else f"  ({change}) if i == {k}",
+            f"  sv_os.each {{ |sv_x| sv_out << sv_try {{ {call} }} }}",
+            "end",
+            "sv_out",
+        ]
+        if fiber:
+            return self.in_fiber(["$sv_in_fiber = true", *lines[:-1], "$sv_in_fiber = false", "sv_out"])
+        return lines
+
     def method_part(self):
         kind = self.rng.choices(
             [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
-             self.range_to_a, self.variables, self.methods_in_loop],
-            weights=[10, 4, 2, 3, 3, 3, 2, 2])[0]
+             self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3])[0]
         self.count += 1
         name = f"sv_part{self.count}"
         body = ["sv_in_fiber = false", *kind()]

@@ -21,6 +21,9 @@ constexpr bool at_least(int major, int minor) {
 
 // mruby 3.1 is only ever a system library.
 constexpr bool mruby_3_1 = is(3, 1);
+// mruby 3 keeps no method visibility: private and protected change nothing
+// (4.0 has it).
+constexpr bool mruby_3 = MRUBY_RELEASE_MAJOR == 3;
 constexpr bool system_3_3 = system && is(3, 3);
 constexpr bool system_3_3_or_later = system && at_least(3, 3);
 constexpr bool system_4 = system && MRUBY_RELEASE_MAJOR == 4;

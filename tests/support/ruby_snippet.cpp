@@ -17,6 +17,8 @@ bool holds(applies when) {
         return true;
     case applies::mruby_3_1:
         return mruby_release::mruby_3_1;
+    case applies::mruby_3:
+        return mruby_release::mruby_3;
     case applies::system_mruby_3_3:
         return mruby_release::system_3_3;
     case applies::system_mruby_3_3_or_later:

@@ -16,6 +16,7 @@ namespace sieve::test {
 enum class applies {
     mruby,              // any mruby, the project's build too: mruby's own way, which no patch changes
     mruby_3_1,          // mruby 3.1 (only ever a system library)
+    mruby_3,            // any mruby 3 release, the project's build too
     system_mruby_3_3,   // mruby 3.3 as a system library, without the project's patches
     system_mruby_3_3_or_later,  // mruby 3.3 or a later release as a system library
     system_mruby_4,     // mruby 4 as a system library
