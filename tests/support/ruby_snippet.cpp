@@ -24,6 +24,7 @@ bool holds(applies when) {
     case applies::system_mruby_4:
         return mruby_release::system_4;
     case applies::enumerable_reject:
+    case applies::enumerable_select:
         return mruby_release::system;
     }
     return false;

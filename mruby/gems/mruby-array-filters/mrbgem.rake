@@ -1,0 +1,12 @@
+# mruby's gem definition (its class name is mruby's own).
+MRuby::Gem::Specification.new('mruby-array-filters') do |gem|
+  gem.license = 'MIT'
+  gem.authors = 'the sieve authors'
+  gem.summary = "Array's own select and filter: the elements read directly, the block run by the VM"
+  # Without a block, each makes an Enumerator itself.
+  gem.add_dependency 'mruby-enumerator', core: 'mruby-enumerator'
+  # The release the gem was written against (its folder, mruby/X.Y/): the
+  # code checks that it is built into that one.
+  major, minor = ENV.fetch('SIEVE_MRUBY_RELEASE').split('.')
+  gem.cc.defines += ["SIEVE_MRUBY_RELEASE_MAJOR=#{major}", "SIEVE_MRUBY_RELEASE_MINOR=#{minor}"]
+end
