@@ -57,7 +57,8 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # and hooks', Range#to_a's, the variable tables', the sieve's own tests and
 # the default allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
-                    "ArraySelect", "ArraySelectAfterFibers", "ArraySelectFromC",
+                    "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition",
+                    "ArrayFilterMapPartitionAfterFibers", "ArrayFiltersFromC",
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
                     "OperatorAssignment", "MethodCache", "MethodCacheSlots", "MethodHooks",
                     "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod",

@@ -1,9 +1,10 @@
-// Array#select and #filter as Ruby code sees them (mruby-array-filters), on
+// Array#select and #filter, and Enumerable#filter_map and #partition on
+// Arrays, as Ruby code sees them (mruby-array-filters), on
 // whichever interpreter the suite is built with: every row is a snippet,
 // evaluated in a state of its own, and the text its value inspects to. The
 // texts are CRuby 3.1's; where a system library gives otherwise (an mruby
 // release's fault, or select inherited from Enumerable), the row names which
-// and the difference. Each row runs in a fresh state and again after the
+// and the difference. Each table runs in a fresh state and again after the
 // state has made fibers in the ways that innocent code does.
 #include <string>
 
@@ -178,11 +179,98 @@ const snippet_case select_cases[] = {
 SIEVE_SNIPPET_TABLE(ArraySelect, select_cases);
 SIEVE_SNIPPET_TABLE_AFTER(ArraySelectAfterFibers, fibers_made, select_cases);
 
-// select called from C (mrb_funcall_with_block), where no VM can run the
-// loop in place: a VM of its own runs a block in Ruby, and a block in C is
-// called from C; with what CRuby gives for `receiver.select(&block)`.
+// Enumerable's filter_map and partition: on an Array whose each is Array's
+// own, the elements as Array#each gives them (the receiver changed during
+// the pass); on another receiver or after each is redefined, through each;
+// and the ways out of the block, fibers, and what Ruby code can see.
+const snippet_case filter_map_partition_cases[] = {
+    {"filter_map_keeps_the_truthy_block_values",
+     "[1, 2, 3, 4, nil].filter_map { |x| x && x * 10 if x != 2 }",
+     "[10, 30, 40]"},
+    {"partition_splits_by_the_block_value",
+     "[1, nil, false, 0, \"\", :a].partition { |x| x }",
+     "[[1, 0, \"\", :a], [nil, false]]"},
+    {"empty_receiver_never_calls_the_block",
+     "calls = 0; [[].filter_map { calls += 1 }, [].partition { calls += 1 }, calls]",
+     "[[], [[], []], 0]"},
+    {"results_are_new_arrays",
+     "a = [1, 2]; r = a.filter_map { |x| x }; pr = a.partition { true }; [r, r.equal?(a), pr, pr[0].equal?(a), a]",
+     "[[1, 2], false, [[1, 2], []], false, [1, 2]]"},
+    {"next_break_and_redo",
+     "redone = false; [[1, 2, 3].filter_map { |x| next :n if x == 2; x }, [1, 2, 3].partition { |x| break [:br, x] if x == 2; true }, [1, 2, 3].partition { |x| if x == 2 && !redone; redone = true; redo; end; x == 2 }]",
+     "[[1, :n, 3], [:br, 2], [[2], [1, 3]]]"},
+    {"return_and_ensure",
+     "def m(log); [1, 2].filter_map { |x| begin; return [:returned, x] if x == 2; ensure; log << x; end; x }; end; def n; [1, 2].partition { |x| return [:returned, x] if x == 2; true }; :fell_through; end; log = []; [m(log), log, n]",
+     "[[:returned, 2], [1, 2], [:returned, 2]]"},
+    {"raise_propagates",
+     "seen = []; e = begin; [1, 2, 3].partition { |x| seen << x; raise ArgumentError, \"at #{x}\" if x == 2; true }; rescue ArgumentError => e; e; end; [e.class, e.message, seen, (begin; [1].filter_map { raise IndexError }; rescue IndexError; :rescued; end)]",
+     "[ArgumentError, \"at 2\", [1, 2], :rescued]"},
+    {"no_block_gives_an_enumerator_of_its_name",
+     "[[1, 2].filter_map.inspect, [1, 2].partition.inspect, [1, 2, 3].filter_map.size, [1, 2, 3].partition.size, [5, 6, 7].partition.with_index { |x, i| i == 1 }, [5, 6].filter_map.with_index { |x, i| x * i if i > 0 }]",
+     "[\"#<Enumerator: [1, 2]:filter_map>\", \"#<Enumerator: [1, 2]:partition>\", 3, 3, [[6], [5, 7]], [6]]",
+     {{applies::mruby_3_1, "raised NoMethodError",
+       "mruby 3.1's Enumerator has no size"}}},
+    {"enumerator_next",
+     "e = [1, 2].partition; [e.next, e.next, (begin; e.next; rescue StopIteration; :stop; end)]",
+     "[1, 2, :stop]"},
+    {"fiber_yield_inside_the_block",
+     "f = Fiber.new { [[1, 2, 3].filter_map { |x| Fiber.yield(x) }, [4, 5].partition { |x| Fiber.yield(x) }] }; [f.resume, f.resume(:a), f.resume(nil), f.resume(:c), f.resume(true), f.resume(false), f.alive?]",
+     "[1, 2, 3, 4, 5, [[:a, :c], [[4], [5]]], false]"},
+    {"fiber_yield_from_the_root_fiber_raises",
+     "[(begin; [1].partition { Fiber.yield }; rescue FiberError => e; e.class; end), (begin; [1].filter_map { Fiber.yield }; rescue FiberError => e; e.class; end)]",
+     "[FiberError, FiberError]"},
+    {"receiver_changed_during_the_pass",
+     "a = [1, 2, 3, 4]; b = [1, 2, 3, 4, 5]; c = [1, 2]; [a.partition { |x| a.pop if x == 1; x % 2 == 1 }, a, b.filter_map { |x| b.shift if x == 1; x * 10 }, b, c.partition { |x| c << x + 2 if x < 3; x > 2 }, c]",
+     "[[[1, 3], [2]], [1, 2, 3], [10, 30, 40, 50], [2, 3, 4, 5], [[3, 4], [1, 2]], [1, 2, 3, 4]]"},
+    {"element_taken_out_and_the_parameter_assigned",
+     "a = (1..6).map { |i| \"e#{i}\" }; r = a.partition { |x| a.clear if x == \"e2\"; x = nil; GC.start; true }; [r, a]",
+     "[[[\"e1\", \"e2\"], []], []]"},
+    {"gc_during_a_long_pass",
+     "xs = (1..3000).map { |i| [i] }; r = xs.partition { |x| GC.start if x[0] % 500 == 0; x[0] % 2 == 0 }; m = xs.filter_map { |x| GC.start if x[0] % 700 == 0; [x[0] * 2] if x[0] % 3 == 0 }; [r.map(&:size), r[0].last, r[1].last, m.size, m.last]",
+     "[[1500, 1500], [3000], [2999], 1000, [6000]]"},
+    {"lambdas_symbols_and_destructuring",
+     "[[1, 2, 3].partition(&->(x) { x > 1 }), [1, nil, 2].filter_map(&:itself), (begin; [[1, 2]].partition(&->(a, b) { true }); rescue ArgumentError => e; e.class; end), [[1, 2], [3]].partition { |a, b| b }, [[1, 2], [3, 4]].filter_map { |a, b| a + b if b > 2 }]",
+     "[[[2, 3], [1]], [1, 2], ArgumentError, [[[1, 2]], [[3]]], [7]]"},
+    {"subclass_with_its_own_each_is_enumerated_by_it",
+     "class OddList < Array; def each; yield :from_each; self; end; end; [OddList[1, 2].filter_map { |x| x }, OddList[1, 2].partition { true }]",
+     "[[:from_each], [[:from_each], []]]"},
+    {"array_each_redefined_is_called",
+     "class Array; alias_method :own_each, :each; def each; yield :redefined; self; end; end; r = [[1, 2].filter_map { |x| x }, [1, 2].partition { true }]; class Array; alias_method :each, :own_each; end; r << [1, 2].partition { |x| x > 1 }; r",
+     "[[:redefined], [[:redefined], []], [[2], [1]]]"},
+    {"prepended_each_is_called",
+     "m = Module.new { def each; yield :prepended; self; end }; class Array; end; Array.prepend(m); [[1, 2].filter_map { |x| x }, [1, 2].partition { true }]",
+     "[[:prepended], [[:prepended], []]]"},
+    {"subclass_overriding_index_and_length_is_read_directly",
+     "class Shadowed < Array; def [](i); 99; end; def length; 1; end; def size; 1; end; end; [Shadowed[1, 2, 3].filter_map { |x| x }, Shadowed[1, 2, 3].partition { |x| x == 2 }]",
+     "[[1, 2, 3], [[2], [1, 3]]]",
+     {{applies::ruby_array_each, "[[1], [[], [1]]]",
+       "Enumerable's filter_map and partition (stock mruby) go through Array#each, in Ruby, which calls [] and length"}}},
+    {"other_enumerables_are_unchanged",
+     "[(1..6).partition { |x| x % 2 == 1 }, (1..6).filter_map { |x| x * 2 if x > 4 }, {a: 1, b: 2}.partition { |k, v| v > 1 }, {a: 1, b: 2}.filter_map { |k, v| k if v > 1 }, (1..3).each_slice(2).filter_map { |s| s.inject(:+) }]",
+     "[[[1, 3, 5], [2, 4, 6]], [10, 12], [[[:b, 2]], [[:a, 1]]], [:b], [3, 3]]"},
+    {"methods_stay_enumerables",
+     "[[].method(:filter_map).owner, [].method(:partition).owner, Array.instance_methods(false).include?(:partition), Array.instance_methods(false).include?(:filter_map), Enumerable.instance_variables, Array.instance_variables]",
+     "[Enumerable, Enumerable, false, false, [], []]"},
+    {"objectspace_finds_no_pair_during_partition",
+     "seen = nil; r = [1, 2].partition { |x| seen = 0; ObjectSpace.each_object(Array) { |o| seen += 1 if o.size == 2 && o[0].is_a?(Array) && o[1].is_a?(Array) } if x == 2; true }; [r, seen]",
+     "[[[1, 2], []], 0]"},
+    {"results_frozen_through_objectspace",
+     "[(begin; [1, 2, 3].partition { |x| ObjectSpace.each_object(Array) { |o| o.freeze if o.size == 1 && o[0] == 1 && !o.frozen? } if x == 2; true }; rescue FrozenError => e; e.class; end), (begin; [1, 2, 3].filter_map { |x| ObjectSpace.each_object(Array) { |o| o.freeze if o == [:k] && !o.frozen? } if x == 2; :k }; rescue FrozenError => e; e.class; end)]",
+     "[FrozenError, FrozenError]"},
+    {"argument_is_refused",
+     "[(begin; [1].partition(1) { true }; rescue ArgumentError => e; e.class; end), (begin; [1].filter_map(1); rescue ArgumentError => e; e.class; end)]",
+     "[ArgumentError, ArgumentError]"},
+};
+
+SIEVE_SNIPPET_TABLE(ArrayFilterMapPartition, filter_map_partition_cases);
+SIEVE_SNIPPET_TABLE_AFTER(ArrayFilterMapPartitionAfterFibers, fibers_made, filter_map_partition_cases);
+
+// The methods called from C (mrb_funcall_with_block), where no VM can run
+// the loop in place: a VM of its own runs a block in Ruby, and a block in C
+// is called from C; with what CRuby gives for `receiver.method(&block)`.
 struct from_c_case {
     const char* name;
+    const char* method;
     const char* receiver;
     const char* block;  // nullptr: a block in C, { |x| x % 2 == 0 }
     const char* cruby;
@@ -197,7 +285,7 @@ mrb_value even_p(mrb_state* mrb, mrb_value) {
     return mrb_bool_value(mrb_integer_p(x) && mrb_integer(x) % 2 == 0);
 }
 
-std::string select_from_c(const from_c_case& c) {
+std::string called_from_c(const from_c_case& c) {
     const state_ptr state{mrb_open()};
     if (!state) return "no state";
     mrb_state* mrb = state.get();
@@ -206,28 +294,34 @@ std::string select_from_c(const from_c_case& c) {
     const mrb_value block = c.block ? mrb_load_string(mrb, c.block) : mrb_obj_value(mrb_proc_new_cfunc(mrb, even_p));
     mrb_gc_register(mrb, block);
     if (mrb->exc != nullptr) return "the fixture raised";
-    const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_lit(mrb, "select"), 0, nullptr, block);
+    const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_cstr(mrb, c.method), 0, nullptr, block);
     return described(mrb, result);
 }
 
-class ArraySelectFromC : public testing::TestWithParam<from_c_case> {};
+class ArrayFiltersFromC : public testing::TestWithParam<from_c_case> {};
 
-TEST_P(ArraySelectFromC, GivesRubysResult) {
-    EXPECT_EQ(select_from_c(GetParam()), GetParam().cruby);
+TEST_P(ArrayFiltersFromC, GivesRubysResult) {
+    EXPECT_EQ(called_from_c(GetParam()), GetParam().cruby);
 }
 
 const from_c_case from_c_cases[] = {
-    {"ruby_block", "[1, 2, 3, 4]", "proc { |x| x % 2 == 0 }", "[2, 4]"},
-    {"ruby_block_changing_the_receiver", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.shift if x == 1; x % 2 == 1 }", "[2, 3, 5]"},
-    {"ruby_block_raising", "[1, 2]", "proc { |x| raise ArgumentError if x == 2; true }", "raised ArgumentError"},
-    {"ruby_block_yielding_from_the_root_fiber", "[1]", "proc { Fiber.yield }", "raised FiberError"},
-    {"lambda_returning_from_an_inner_block", "[1, 2, 3, 4]", "->(x) { [0].each { return x > 2 }; :no }", "[3, 4]"},
-    {"c_block", "[1, 2, 3, 4]", nullptr, "[2, 4]"},
-    {"c_block_over_many_elements", "(1..20).map { |i| i * 3 }", nullptr, "[6, 12, 18, 24, 30, 36, 42, 48, 54, 60]"},
-    {"c_block_on_an_empty_array", "[]", nullptr, "[]"},
+    {"select_ruby_block", "select", "[1, 2, 3, 4]", "proc { |x| x % 2 == 0 }", "[2, 4]"},
+    {"select_ruby_block_changing_the_receiver", "select", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.shift if x == 1; x % 2 == 1 }", "[2, 3, 5]"},
+    {"select_ruby_block_raising", "select", "[1, 2]", "proc { |x| raise ArgumentError if x == 2; true }", "raised ArgumentError"},
+    {"select_ruby_block_yielding_from_the_root_fiber", "select", "[1]", "proc { Fiber.yield }", "raised FiberError"},
+    {"select_lambda_returning_from_an_inner_block", "select", "[1, 2, 3, 4]", "->(x) { [0].each { return x > 2 }; :no }", "[3, 4]"},
+    {"select_c_block", "select", "[1, 2, 3, 4]", nullptr, "[2, 4]"},
+    {"select_c_block_over_many_elements", "select", "(1..20).map { |i| i * 3 }", nullptr, "[6, 12, 18, 24, 30, 36, 42, 48, 54, 60]"},
+    {"select_c_block_on_an_empty_array", "select", "[]", nullptr, "[]"},
+    {"filter_map_ruby_block", "filter_map", "[1, 2, 3, 4]", "proc { |x| x * 10 if x % 2 == 0 }", "[20, 40]"},
+    {"filter_map_c_block", "filter_map", "[1, 2, 3, 4]", nullptr, "[true, true]"},
+    {"partition_ruby_block_changing_the_receiver", "partition", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.shift if x == 1; x % 2 == 1 }", "[[1, 3, 5], [4]]"},
+    {"partition_lambda_returning_from_an_inner_block", "partition", "[1, 2, 3, 4]", "->(x) { [0].each { return x > 2 }; :no }", "[[3, 4], [1, 2]]"},
+    {"partition_c_block", "partition", "[1, 2, 3, 4]", nullptr, "[[2, 4], [1, 3]]"},
+    {"partition_of_a_range", "partition", "(1..4)", nullptr, "[[2, 4], [1, 3]]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArraySelectFromC, testing::ValuesIn(from_c_cases), row_name());
+INSTANTIATE_TEST_SUITE_P(Semantics, ArrayFiltersFromC, testing::ValuesIn(from_c_cases), row_name());
 
 }  // namespace
 }  // namespace sieve::test

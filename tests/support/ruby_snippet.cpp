@@ -25,6 +25,7 @@ bool holds(applies when) {
         return mruby_release::system_4;
     case applies::enumerable_reject:
     case applies::enumerable_select:
+    case applies::ruby_array_each:
         return mruby_release::system;
     }
     return false;

@@ -2,9 +2,13 @@
 MRuby::Gem::Specification.new('mruby-array-filters') do |gem|
   gem.license = 'MIT'
   gem.authors = 'the sieve authors'
-  gem.summary = "Array's own select and filter: the elements read directly, the block run by the VM"
+  gem.summary = "Array's own select and filter, and Enumerable's filter_map and partition on an Array: " \
+                "the elements read directly, the block run by the VM"
   # Without a block, each makes an Enumerator itself.
   gem.add_dependency 'mruby-enumerator', core: 'mruby-enumerator'
+  # Enumerable#filter_map is that gem's, which this one goes on with on
+  # another receiver.
+  gem.add_dependency 'mruby-enum-ext', core: 'mruby-enum-ext'
   # The release the gem was written against (its folder, mruby/X.Y/): the
   # code checks that it is built into that one.
   major, minor = ENV.fetch('SIEVE_MRUBY_RELEASE').split('.')
