@@ -1,7 +1,7 @@
 """Small Ruby programs, made from a seed, aimed at the paths the speed
 patches make fast: Integer#% and == on small Integers (literal, upvalue and
 register operands, fused or not, with jumps around them), the block loops of
-reject/select/filter/each with every way out of a block (called directly,
+reject/select/filter/filter_map/partition/each with every way out of a block (called directly,
 by send and through a Method object), receivers changed during a pass, fibers, methods past 255 registers, `x += n`, comparisons with
 bignums and NaN, Range#to_a, variable and method tables as they grow, and
 methods redefined before and during a loop.
@@ -157,7 +157,7 @@ class Program:
         setup2, inner2, other = self.divisor()
         setup, inner = setup + "; " + setup2, inner + "; " + inner2
         method = self.pick("reject", "reject", "reject", "select", "select", "filter", "each", "map", "count",
-                           "reject!", "select!", "each_with_index", "find_all")
+                           "reject!", "select!", "each_with_index", "find_all", "filter_map", "partition")
         # called as Ruby code calls it, or through a C function of mruby's
         # (send, a Method object), whose VM of its own runs the block
         call = self.pick(f"sv_a.{method}", f"sv_a.{method}", f"sv_a.{method}", f"sv_a.send(:{method})",
