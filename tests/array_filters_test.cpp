@@ -6,7 +6,9 @@
 // release's fault, or select inherited from Enumerable), the row names which
 // and the difference. Each table runs in a fresh state and again after the
 // state has made fibers in the ways that innocent code does.
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <mruby.h>
@@ -274,6 +276,7 @@ struct from_c_case {
     const char* receiver;
     const char* block;  // nullptr: a block in C, { |x| x % 2 == 0 }
     const char* cruby;
+    std::vector<difference> differences{};
 };
 
 void PrintTo(const from_c_case& c, std::ostream* os) {
@@ -301,12 +304,14 @@ std::string called_from_c(const from_c_case& c) {
 class ArrayFiltersFromC : public testing::TestWithParam<from_c_case> {};
 
 TEST_P(ArrayFiltersFromC, GivesRubysResult) {
-    EXPECT_EQ(called_from_c(GetParam()), GetParam().cruby);
+    const auto [result, why] = expected(GetParam().cruby, GetParam().differences);
+    EXPECT_EQ(called_from_c(GetParam()), result) << "(" << why << ")";
 }
 
 const from_c_case from_c_cases[] = {
     {"select_ruby_block", "select", "[1, 2, 3, 4]", "proc { |x| x % 2 == 0 }", "[2, 4]"},
-    {"select_ruby_block_changing_the_receiver", "select", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.shift if x == 1; x % 2 == 1 }", "[2, 3, 5]"},
+    {"select_ruby_block_changing_the_receiver", "select", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.shift if x == 1; x % 2 == 1 }", "[2, 3, 5]",
+     {{applies::enumerable_select, "[1, 3, 5]", "Enumerable#select (stock mruby) keeps the element it gave the block"}}},
     {"select_ruby_block_raising", "select", "[1, 2]", "proc { |x| raise ArgumentError if x == 2; true }", "raised ArgumentError"},
     {"select_ruby_block_yielding_from_the_root_fiber", "select", "[1]", "proc { Fiber.yield }", "raised FiberError"},
     {"select_lambda_returning_from_an_inner_block", "select", "[1, 2, 3, 4]", "->(x) { [0].each { return x > 2 }; :no }", "[3, 4]"},
