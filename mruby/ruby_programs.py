@@ -1,8 +1,9 @@
 """Small Ruby programs, made from a seed, aimed at the paths the speed
 patches make fast: Integer#% and == on small Integers (literal, upvalue and
 register operands, fused or not, with jumps around them), the block loops of
-reject/select/each with every way out of a block, receivers changed during a
-pass, fibers, methods past 255 registers, `x += n`, comparisons with
+reject/select/filter/filter_map/partition/each with every way out of a block
+(called directly, by send and through a Method object), receivers changed
+during a pass, fibers, methods past 255 registers, `x += n`, comparisons with
 bignums and NaN, Range#to_a, variable and method tables as they grow,
 methods redefined before and during a loop, and a hot call site whose
 method changes between its calls or inside the method it calls.
@@ -157,8 +158,12 @@ class Program:
         setup, inner, d = self.divisor()
         setup2, inner2, other = self.divisor()
         setup, inner = setup + "; " + setup2, inner + "; " + inner2
-        method = self.pick("reject", "reject", "reject", "select", "each", "map", "count", "reject!",
-                           "select!", "each_with_index", "find_all")
+        method = self.pick("reject", "reject", "reject", "select", "select", "filter", "each", "map", "count",
+                           "reject!", "select!", "each_with_index", "find_all", "filter_map", "partition")
+        # called as Ruby code calls it, or through a C function of mruby's
+        # (send, a Method object), whose VM of its own runs the block
+        call = self.pick(f"sv_a.{method}", f"sv_a.{method}", f"sv_a.{method}", f"sv_a.send(:{method})",
+                         f"sv_a.method(:{method}).call")
         body = self.test("x", d, other)
         control = self.control("x", "sv_a")
         ensure = self.rng.random() < 0.2
@@ -168,7 +173,7 @@ class Program:
         if ensure:
             block = ["begin", *block, "ensure", "  sv_log << :ens", "end"]
         params = "|x, i|" if method == "each_with_index" else "|x|"
-        loop = [f"sv_r0 = sv_a.{method} do {params}", *block, "end"]
+        loop = [f"sv_r0 = {call} do {params}", *block, "end"]
         if self.rng.random() < 0.2:
             loop = ["sv_r0 = [1, 2].map do |_w|", *loop, "sv_r0", "end"]
         redefine = [self.rng.choice(REDEFINITIONS)] if self.rng.random() < 0.3 else []

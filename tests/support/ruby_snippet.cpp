@@ -26,6 +26,8 @@ bool holds(applies when) {
     case applies::system_mruby_4:
         return mruby_release::system_4;
     case applies::enumerable_reject:
+    case applies::enumerable_select:
+    case applies::ruby_array_each:
         return mruby_release::system;
     }
     return false;

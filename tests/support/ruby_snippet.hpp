@@ -21,6 +21,8 @@ enum class applies {
     system_mruby_3_3_or_later,  // mruby 3.3 or a later release as a system library
     system_mruby_4,     // mruby 4 as a system library
     enumerable_reject,  // a system library, whose Array takes reject from Enumerable
+    enumerable_select,  // a system library, whose Array takes select and filter from Enumerable
+    ruby_array_each,    // a system library, whose Array#each is in Ruby and calls length and []
 };
 
 struct difference {
