@@ -48,10 +48,13 @@ sieve_library do |conf|
   conf.gembox 'stdlib-io'
   conf.gembox 'math'
   conf.gembox 'metaprog'
-  # Array's own reject, which calls the block directly (sieve's hot loop).
+  # The project's gems: Array's own reject, which calls the block directly
+  # (sieve's hot loop), and Array's iteration methods, which do the same.
   # The project's own code, which keeps the warnings silenced for mruby's.
-  conf.gem SIEVE['SIEVE_MRUBY_GEM_DIR'] do
-    cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+  %w[mruby-array-reject mruby-array-iteration].each do |name|
+    conf.gem File.join(SIEVE['SIEVE_MRUBY_GEMS_DIR'], name) do
+      cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+    end
   end
 
   # For compiling and linking alike, after the toolchain's own flags.

@@ -25,6 +25,8 @@ bool holds(applies when) {
         return mruby_release::system_4;
     case applies::enumerable_reject:
         return mruby_release::system;
+    case applies::system_array_iteration:
+        return mruby_release::system;
     }
     return false;
 }

@@ -20,6 +20,7 @@ enum class applies {
     system_mruby_3_3_or_later,  // mruby 3.3 or a later release as a system library
     system_mruby_4,     // mruby 4 as a system library
     enumerable_reject,  // a system library, whose Array takes reject from Enumerable
+    system_array_iteration,  // a system library: Array's each, map, count, any?, ... are mruby's own, in Ruby
 };
 
 struct difference {
