@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <mruby.h>
@@ -234,7 +235,9 @@ const snippet_case cases[] = {
      "e = [1, 2, 3].map; c = [1].collect; [e.class, e.size, e.inspect, c.inspect, e.with_index { |x, i| x * i }, e.each { |x| -x }]",
      "[Enumerator, 3, \"#<Enumerator: [1, 2, 3]:map>\", \"#<Enumerator: [1]:collect>\", [0, 2, 6], [-1, -2, -3]]",
      {{applies::mruby_3_1, "raised NoMethodError",
-       "mruby 3.1's Enumerator has no size"}}},
+       "mruby 3.1's Enumerator has no size"},
+      {applies::system_mruby_3_3, "[Enumerator, 3, \"#<Enumerator: [1, 2, 3]:collect>\", \"#<Enumerator: [1]:collect>\", [0, 2, 6], [-1, -2, -3]]",
+       "a system 3.3's map is an alias of Enumerable#collect, whose Enumerator names collect"}}},
     {"map_lambda_method_and_symbol",
      "[[1, 2].map(&->(x) { x * 3 }), [1, 2].map(&10.method(:+)), [1, 2].map(&:to_s), begin; [[1, 2]].map(&->(a, b) { a }); rescue ArgumentError => e; e.class; end]",
      "[[3, 6], [11, 12], [\"1\", \"2\"], ArgumentError]"},
@@ -392,6 +395,7 @@ struct from_c_case {
     const char* receiver;
     const char* block;  // nullptr: a block in C, { |x| x % 2 == 0 }
     const char* cruby;
+    std::vector<difference> differences{};
 };
 
 void PrintTo(const from_c_case& c, std::ostream* os) {
@@ -419,7 +423,8 @@ std::string called_from_c(const from_c_case& c) {
 class ArrayIterationFromC : public testing::TestWithParam<from_c_case> {};
 
 TEST_P(ArrayIterationFromC, GivesRubysResult) {
-    EXPECT_EQ(called_from_c(GetParam()), GetParam().cruby);
+    const auto [result, why] = expected(GetParam().cruby, GetParam().differences);
+    EXPECT_EQ(called_from_c(GetParam()), result) << "(" << why << ")";
 }
 
 const from_c_case from_c_cases[] = {
@@ -438,10 +443,15 @@ const from_c_case from_c_cases[] = {
     {"count_ruby_block", "count", "[1, 2, 3, 4]", "proc { |x| x > 1 }", "3"},
     {"count_c_block", "count", "[1, 2, 3, 4]", nullptr, "2"},
     {"any_ruby_block", "any?", "[1, 2, 3]", "proc { |x| x == 2 }", "true"},
-    {"all_c_block", "all?", "[2, 4, 5]", nullptr, "false"},
+    {"all_c_block", "all?", "[2, 4, 5]", nullptr, "false",
+     {{applies::system_array_iteration, "true",
+       "a system library's Enumerable#all?, in Ruby, never gets false from this block in C "
+       "(seen with mruby 3.1, and with 3.3's own methods)"}}},
     {"none_c_block", "none?", "[1, 3]", nullptr, "true"},
     {"find_ruby_block", "find", "[1, 2, 3]", "proc { |x| x > 1 }", "2"},
-    {"detect_c_block", "detect", "[1, 3, 4, 6]", nullptr, "4"},
+    {"detect_c_block", "detect", "[1, 3, 4, 6]", nullptr, "4",
+     {{applies::system_array_iteration, "nil",
+       "a system library's Enumerable#detect, in Ruby, never gets true from this block in C, as all? (above)"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Semantics, ArrayIterationFromC, testing::ValuesIn(from_c_cases), row_name());
