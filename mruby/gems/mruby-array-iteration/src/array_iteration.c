@@ -308,47 +308,75 @@ enum_detect(mrb_state *mrb, mrb_value self)
   return pass_over(mrb, self, block, mrb_nil_value(), detect_step);
 }
 
-/* Defines c#mid as func, holding the method it replaces, which must be
-   found there (the gems it comes from are this one's dependencies). */
-static void
-define_over(mrb_state *mrb, struct RClass *c, mrb_sym mid, mrb_func_t func)
-{
-  struct RClass *owner = c;
-  mrb_method_t old = mrb_method_search_vm(mrb, &owner, mid);
-  mrb_value kept;
-  mrb_method_t m;
+/* The methods that replace Enumerable's, each holding the one it
+   replaces: on Array, Array's own in CRuby; on Enumerable, Enumerable's in
+   both. */
+struct replacement {
+  mrb_bool on_array;
+  mrb_sym mid;
+  mrb_func_t func;
+  mrb_method_t replaced;
+};
 
-  if (MRB_METHOD_UNDEF_P(old)) {
-    mrb_raisef(mrb, E_NOTIMP_ERROR, "mruby-array-iteration: no %n to replace", mid);
+static int
+find_replaced(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *data)
+{
+  struct replacement *r = (struct replacement*)data;
+
+  (void)mrb;
+  for (; r->func; r++) {
+    if (r->mid == mid) r->replaced = m;
   }
-  if (MRB_METHOD_FUNC_P(old)) {
-    kept = mrb_obj_value(mrb_proc_new_cfunc(mrb, MRB_METHOD_FUNC(old)));
+  return 0;
+}
+
+/* Enumerable's methods are read from its own table, not looked up: a
+   lookup at start-up would go through the method cache on every state
+   made, and tilt the profile-guided build's view of mrb_vm_find_method
+   (bench/README.md). The gems they come from are this one's
+   dependencies: one not found stops the state's making. */
+static void
+replace_enumerables(mrb_state *mrb, struct RClass *enumerable)
+{
+  struct replacement replacements[] = {
+    {TRUE, MRB_SYM(count), array_count},
+    {TRUE, MRB_SYM_Q(any), array_any_p},
+    {TRUE, MRB_SYM_Q(all), array_all_p},
+    {TRUE, MRB_SYM_Q(none), array_none_p},
+    {FALSE, MRB_SYM(detect), enum_detect},
+    {FALSE, MRB_SYM(find), enum_detect},
+    {FALSE, 0, NULL},
+  };
+
+  mrb_mt_foreach(mrb, enumerable, find_replaced, replacements);
+  for (struct replacement *r = replacements; r->func; r++) {
+    mrb_value kept;
+    mrb_method_t m;
+
+    if (MRB_METHOD_UNDEF_P(r->replaced)) {
+      mrb_raisef(mrb, E_NOTIMP_ERROR, "mruby-array-iteration: no Enumerable#%n to replace", r->mid);
+    }
+    if (MRB_METHOD_FUNC_P(r->replaced)) {
+      kept = mrb_obj_value(mrb_proc_new_cfunc(mrb, MRB_METHOD_FUNC(r->replaced)));
+    }
+    else {
+      kept = mrb_obj_value(MRB_METHOD_PROC(r->replaced));
+    }
+    MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, r->func, 1, &kept));
+    mrb_define_method_raw(mrb, r->on_array ? mrb->array_class : enumerable, r->mid, m);
   }
-  else {
-    kept = mrb_obj_value(MRB_METHOD_PROC(old));
-  }
-  MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, func, 1, &kept));
-  mrb_define_method_raw(mrb, c, mid, m);
 }
 
 void
 mrb_mruby_array_iteration_gem_init(mrb_state *mrb)
 {
   struct RClass *a = mrb->array_class;
-  struct RClass *enumerable = mrb_module_get_id(mrb, MRB_SYM(Enumerable));
 
   mrb_define_method_id(mrb, a, MRB_SYM(each), array_each, MRB_ARGS_BLOCK());
   mrb_define_method_id(mrb, a, MRB_SYM(each_index), array_each_index, MRB_ARGS_BLOCK());
   mrb_define_method_id(mrb, a, MRB_SYM(map), array_map, MRB_ARGS_BLOCK());
   mrb_define_method_id(mrb, a, MRB_SYM(collect), array_map, MRB_ARGS_BLOCK());
-  /* Array's own in CRuby, Enumerable's in mruby: found there */
-  define_over(mrb, a, MRB_SYM(count), array_count);
-  define_over(mrb, a, MRB_SYM_Q(any), array_any_p);
-  define_over(mrb, a, MRB_SYM_Q(all), array_all_p);
-  define_over(mrb, a, MRB_SYM_Q(none), array_none_p);
-  /* Enumerable's in both */
-  define_over(mrb, enumerable, MRB_SYM(detect), enum_detect);
-  define_over(mrb, enumerable, MRB_SYM(find), enum_detect);
+  replace_enumerables(mrb, mrb_module_get_id(mrb, MRB_SYM(Enumerable)));
 }
 
 void
