@@ -1,12 +1,13 @@
 """Small Ruby programs, made from a seed, aimed at the paths the speed
 patches make fast: Integer#% and == on small Integers (literal, upvalue and
 register operands, fused or not, with jumps around them), the block loops of
-reject/select/filter/filter_map/partition/each with every way out of a block
-(called directly, by send and through a Method object), receivers changed
-during a pass, fibers, methods past 255 registers, `x += n`, comparisons with
-bignums and NaN, Range#to_a, variable and method tables as they grow,
-methods redefined before and during a loop, and a hot call site whose
-method changes between its calls or inside the method it calls.
+reject/select/filter/filter_map/partition/each and Array's other iteration
+methods with every way out of a block (called directly, by send and through
+a Method object), receivers changed during a pass, fibers, methods past 255
+registers, `x += n`, comparisons with bignums and NaN, Range#to_a, variable
+and method tables as they grow, methods redefined before and during a loop,
+and a hot call site whose method changes between its calls or inside the
+method it calls.
 
 Every program is deterministic (no object ids, no times, no hash order but
 insertion order) and prints its results with `p`; each part rescues what it
@@ -182,6 +183,35 @@ class Program:
         if fiber:
             return self.in_fiber(lines)
         return lines
+
+    def iteration_pass(self):
+        """Array's iteration methods (mruby-array-iteration): each way out
+        of the block, the receiver changed during the pass, the block as a
+        lambda or a Method, the method through send, method(...).call or an
+        Enumerator's next, and inside a fiber."""
+        method = self.pick("each", "each_index", "map", "collect", "count", "any?", "all?", "none?",
+                           "find", "detect")
+        control = self.control("x", "sv_a")
+        k = self.rng.randint(-3, 8)
+        value = self.pick(f"x == {k}", f"x.is_a?(Integer) && x > {k}", "x", "nil", f"[x, {k}]",
+                          f"x % 3 == 0 rescue :r")
+        fiber = self.rng.random() < 0.3
+        pause = self.pick("Fiber.yield(x)", f"Fiber.yield(x) if x == {k}") if fiber else ""
+        body = f"{pause}; {control}; {value}"
+        call = self.pick(
+            f"sv_a.{method} {{ |x| {body} }}",
+            f"sv_a.{method} do |x| begin; {body}; ensure; sv_log << :ens; end end",
+            f"sv_a.send(:{method}) {{ |x| {body} }}",
+            f"sv_a.method(:{method}).call {{ |x| {body} }}",
+            f"sv_a.{method}(&->(x) {{ {control.replace('next', 'return').replace('break', 'return')}; {value} }})",
+            f"sv_a.{method}(&sv_log.method(:push))",
+            f"sv_a.{method}(&:nil?)")
+        if method in ("each", "each_index", "map", "collect", "find", "detect") and self.rng.random() < 0.2:
+            # an Enumerator's next runs the method on a fiber of its own
+            call = f"(sv_e = sv_a.{method}; sv_z = []; 4.times {{ sv_z << sv_try {{ sv_e.next }} }}; sv_z)"
+        lines = [f"sv_a = {self.array()}", "sv_n = 0", "sv_log = []",
+                 "sv_r1 = sv_catch do", f"sv_r0 = {call}", "sv_r0", "end", "sv_restore", "[sv_r1, sv_a, sv_log, sv_n]"]
+        return self.in_fiber(lines) if fiber else lines
 
     def in_fiber(self, lines):
         return ["sv_f = Fiber.new do", "sv_in_fiber = true", *lines, "end", "sv_out = []",
@@ -365,8 +395,9 @@ class Program:
     def method_part(self):
         kind = self.rng.choices(
             [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
-             self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site],
-            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3])[0]
+             self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site,
+             self.iteration_pass],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4])[0]
         self.count += 1
         name = f"sv_part{self.count}"
         body = ["sv_in_fiber = false", *kind()]

@@ -29,6 +29,8 @@ bool holds(applies when) {
     case applies::enumerable_select:
     case applies::ruby_array_each:
         return mruby_release::system;
+    case applies::system_array_iteration:
+        return mruby_release::system;
     }
     return false;
 }

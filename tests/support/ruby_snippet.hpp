@@ -23,6 +23,7 @@ enum class applies {
     enumerable_reject,  // a system library, whose Array takes reject from Enumerable
     enumerable_select,  // a system library, whose Array takes select and filter from Enumerable
     ruby_array_each,    // a system library, whose Array#each is in Ruby and calls length and []
+    system_array_iteration,  // a system library: Array's each, map, count, any?, ... are mruby's own, in Ruby
 };
 
 struct difference {

@@ -157,18 +157,23 @@ array_select(mrb_state *mrb, mrb_value self)
 #define RUBY_FILTER_MAP "__sieve_ruby_filter_map__"
 #define RUBY_PARTITION "__sieve_ruby_partition__"
 
-/* Whether self's each is the one Array had when the gem was set up: a
-   method in Ruby, kept alive by Array's hidden variable, so that its
-   address is never another method's. */
+/* Array's each when the gem was set up, where it is a C function
+   (mruby-array-iteration's): the same code in every state. */
+static mrb_func_t own_each_function;
+
+/* Whether self's each is the one Array had when the gem was set up: a C
+   function (above), or a method in Ruby, kept alive by Array's hidden
+   variable, so that its address is never another method's. */
 static mrb_bool
 each_is_arrays_own(mrb_state *mrb, mrb_value self)
 {
   struct RClass *c = mrb_class(mrb, self);
   mrb_method_t m = mrb_method_search_vm(mrb, &c, MRB_SYM(each));
-  mrb_value own = mrb_iv_get(mrb, mrb_obj_value(mrb->array_class), mrb_intern_lit(mrb, OWN_EACH));
 
-  if (MRB_METHOD_UNDEF_P(m) || MRB_METHOD_FUNC_P(m) || !mrb_proc_p(own)) return FALSE;
-  return MRB_METHOD_PROC(m) == mrb_proc_ptr(own);
+  if (MRB_METHOD_UNDEF_P(m)) return FALSE;
+  if (MRB_METHOD_FUNC_P(m)) return own_each_function != NULL && MRB_METHOD_FUNC(m) == own_each_function;
+  mrb_value own = mrb_iv_get(mrb, mrb_obj_value(mrb->array_class), mrb_intern_lit(mrb, OWN_EACH));
+  return mrb_proc_p(own) && MRB_METHOD_PROC(m) == mrb_proc_ptr(own);
 }
 
 /* mruby's own method of that name, in the same frame: its frame and its
@@ -290,8 +295,11 @@ mrb_mruby_array_filters_gem_init(mrb_state *mrb)
   /* two methods, as CRuby's Array has: neither is an alias of the other */
   mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(select), array_select, MRB_ARGS_BLOCK());
   mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(filter), array_select, MRB_ARGS_BLOCK());
-  /* Array's each in Ruby: the fast way needs it to tell it from another */
-  if (!MRB_METHOD_UNDEF_P(each) && !MRB_METHOD_FUNC_P(each)) {
+  /* Array's each: the fast way needs it to tell it from another */
+  if (!MRB_METHOD_UNDEF_P(each) && MRB_METHOD_FUNC_P(each)) {
+    own_each_function = MRB_METHOD_FUNC(each);
+  }
+  else if (!MRB_METHOD_UNDEF_P(each)) {
     mrb_obj_iv_set(mrb, (struct RObject*)mrb->array_class, mrb_intern_lit(mrb, OWN_EACH),
                    mrb_obj_value(MRB_METHOD_PROC(each)));
   }
