@@ -58,7 +58,8 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # the default allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
-                    "OperatorAssignment", "MethodCache", "MethodCacheSlots", "MethodHooks",
+                    "OperatorAssignment", "SmallOperandComparison",
+                    "SmallOperandComparisonAfterFibers", "MethodCache", "MethodCacheSlots", "MethodHooks",
                     "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod",
                     "ProgramRun", "ProgramOutput", "Program", "Oracle", "DefaultAllocation",
                     "DefaultAllocationStates"]
