@@ -1,6 +1,7 @@
 """Small Ruby programs, made from a seed, aimed at the paths the speed
-patches make fast: Integer#% and == on small Integers (literal, upvalue and
-register operands, fused or not, with jumps around them), the block loops of
+patches make fast: Integer#%, ==, !=, <, <=, > and >= on small Integers
+(literal, upvalue and register operands, fused or not, with jumps around
+them, as values and as conditions), the block loops of
 reject/select/filter/filter_map/partition/each and Array's other iteration
 methods with every way out of a block (called directly, by send and through
 a Method object), receivers changed during a pass, fibers, methods past 255
@@ -32,6 +33,10 @@ class Integer
   alias __sv_mod %
   alias __sv_eq ==
   alias __sv_plus +
+  alias __sv_lt <
+end
+class BasicObject
+  alias __sv_ne !=
 end
 class SvNum
   def initialize(v) @v = v end
@@ -60,6 +65,15 @@ def sv_restore
     alias_method :%, :__sv_mod
     alias_method :==, :__sv_eq
     alias_method :+, :__sv_plus
+    alias_method :<, :__sv_lt
+    begin
+      remove_method(:!=)
+    rescue NameError
+    end
+  end
+  if $sv_ne
+    BasicObject.class_eval { alias_method :!=, :__sv_ne }
+    $sv_ne = false
   end
 end
 """
@@ -77,6 +91,11 @@ REDEFINITIONS = [
     "Integer.class_eval { remove_method(:%) }",
     "Integer.prepend(Module.new { define_method(:%) { |o| super(o) * 10 } })",
     "Integer.class_eval { define_method(:+) { |o| __sv_plus(o).__sv_plus(100) } }",
+    "Integer.class_eval { define_method(:!=) { |o| :ne } }",
+    "Integer.class_eval { define_method(:!=) { |o| o.is_a?(Integer) && o > 2 ? :big : __sv_ne(o) } }",
+    "($sv_ne = true; BasicObject.class_eval { define_method(:!=) { |o| [:bne, __sv_ne(o)] } })",
+    "Integer.class_eval { define_method(:<) { |o| :lt } }",
+    "Integer.include(Module.new { define_method(:!=) { |o| :inc } })",
 ]
 
 
@@ -122,7 +141,14 @@ class Program:
             f"{x} % {d} != {e}", f"(begin; {x} % {d}; rescue ZeroDivisionError; :z; end) == {e}",
             f"(sv_y = {x} % {d}; sv_y == {e})", f"({x} % {d} == {e}) == true", f"{x} % {d} % {other} == {e}",
             f"({x} + 1) % {d} == {e}", f"{x}.%({d}) == {e}", f"{x}.send(:%, {d}) == {e}",
-            f"{x} == {e} || {x} % {d} == {e2}", f"{x} % {other} == 0 && {x} % {d} == 0")
+            f"{x} == {e} || {x} % {d} == {e2}", f"{x} % {other} == 0 && {x} % {d} == 0",
+            # !=, <, <=, >, >= with a small Integer or a register, as values
+            # and as conditions, the operand behind a jump too
+            f"{x} != {e}", f"{x} != {other}", f"{x} % {d} != 0", f"{x} < {e}", f"{x} <= {e}",
+            f"{x} > {e}", f"{x} >= {e}", f"{x} < {other}", f"{x} >= {other}",
+            f"if {x} % {d} != {e} then 1 else 2 end", f"{x} > {e} ? :y : :n", f"{x} <= {e} && {c}",
+            f"{x} != ({c} ? {e} : {e2})", f"{x} < ({c} ? {e} : {e2})", f"({x} != {e}) == true",
+            f"{x}.send(:!=, {e})", f"[{x} != {e}, {x} >= {e}] if {c}")
 
     def control(self, x, array):
         k = self.rng.randint(-3, 8)
@@ -223,7 +249,10 @@ class Program:
         setup, inner = setup + "; " + setup2, inner + "; " + inner2
         n = self.rng.randint(0, 20)
         start = self.rng.randint(-10, 5)
-        lines = [setup, f"sv_i = {start}", "sv_out = []", f"while sv_i < {start + n}", inner,
+        end = start + n
+        head = self.pick(f"while sv_i < {end}", f"while sv_i <= {end - 1}", f"until sv_i >= {end}",
+                         f"until sv_i > {end - 1}", f"while {end} > sv_i", f"while sv_i != {end} && sv_i < {end}")
+        lines = [setup, f"sv_i = {start}", "sv_out = []", head, inner,
                  f"sv_out << ({self.test('sv_i', d, other)})",
                  self.pick("", "break if sv_out.size > 6", "sv_i += 1; next if sv_i & 1 == 0"),
                  "sv_i += 1", "end", "sv_out"]
