@@ -52,12 +52,13 @@ ARM64_MAX_RATIO = 1.0
 ALLOCATION_SWEEPS = r"^Modes/AllocationFailure\."
 GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # The GoogleTest suites run under GC stress: the host's failure table, the
-# reject tables, Integer#%'s, the number comparisons', the operator
+# reject tables, the loop iterators', Integer#%'s, the number comparisons', the operator
 # assignments' (a call of `+` that must keep the locals), the method cache's
 # and hooks', Range#to_a's, the variable tables', the sieve's own tests and
 # the default allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayReject", "ArrayRejectFromC",
-                    "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
+                    "LoopIterators", "LoopIteratorsFromC", "IntegerDivision", "NumberComparison",
+                    "NumberComparisonAfterFibers",
                     "OperatorAssignment", "MethodCache", "MethodCacheSlots", "MethodHooks",
                     "RangeToA", "RangeToAFixnumLimit", "VariableTables", "SieveMethod",
                     "ProgramRun", "ProgramOutput", "Program", "Oracle", "DefaultAllocation",

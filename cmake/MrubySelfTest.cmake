@@ -9,7 +9,7 @@
 # TunedMruby.cmake, which provides
 #   SIEVE_MRUBY_SOURCE_DIR   the fetched, unpatched source
 #   SIEVE_MRUBY_PATCHES      the project's patches, in the order they apply
-#   SIEVE_MRUBY_GEM_DIR      the project's gem
+#   SIEVE_MRUBY_GEMS_DIR     the project's gems' folder
 #   SIEVE_MRUBY_BUILD_ENV    the environment that builds the library
 
 if(NOT SIEVE_MRUBY_KIND STREQUAL "tuned")

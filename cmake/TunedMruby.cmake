@@ -10,7 +10,7 @@
 # it empty. For other modules, once the source is fetched:
 #   SIEVE_MRUBY_SOURCE_DIR  the fetched source, without the project's patches
 #   SIEVE_MRUBY_PATCHES     the project's patches, in the order they apply
-#   SIEVE_MRUBY_GEM_DIR     the project's gem, always built in
+#   SIEVE_MRUBY_GEMS_DIR    the project's gems' folder, all built in
 #   SIEVE_MRUBY_BUILD_ENV   NAME=VALUE pairs that make mruby's rake build with
 #                           build_config.rb as the tuned build does (for
 #                           `cmake -E env`), less what build-tuned adds for a
@@ -242,7 +242,7 @@ if(_tuned_missing)
   return()
 endif()
 
-set(SIEVE_MRUBY_GEM_DIR "${_tuned_scripts}/gems/mruby-array-reject")
+set(SIEVE_MRUBY_GEMS_DIR "${_tuned_scripts}/gems")
 # The patches leave the licence as fetched: nothing built waits for it.
 set(SIEVE_MRUBY_LICENSE_FILE "${SIEVE_MRUBY_SOURCE_DIR}/LICENSE")
 
@@ -305,7 +305,7 @@ set(_tuned_settings
   "SIEVE_MRUBY_LTO_FLAGS=${_tuned_lto_flags}"
   "SIEVE_MRUBY_PIE=${_tuned_PIE}"
   "SIEVE_MRUBY_PGO=${_tuned_PGO}"
-  "SIEVE_MRUBY_GEM_DIR=${SIEVE_MRUBY_GEM_DIR}"
+  "SIEVE_MRUBY_GEMS_DIR=${SIEVE_MRUBY_GEMS_DIR}"
   "SIEVE_MRUBY_TRAINER=${_tuned_scripts}/trainer.cpp"
   "SIEVE_INCLUDE_DIR=${PROJECT_SOURCE_DIR}/src"
   "SIEVE_LINE=${SIEVE_LINE}"

@@ -48,10 +48,13 @@ sieve_library do |conf|
   conf.gembox 'stdlib-io'
   conf.gembox 'math'
   conf.gembox 'metaprog'
-  # Array's own reject, which calls the block directly (sieve's hot loop).
-  # The project's own code, which keeps the warnings silenced for mruby's.
-  conf.gem SIEVE['SIEVE_MRUBY_GEM_DIR'] do
-    cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+  # The project's own gems, which keep the warnings silenced for mruby's:
+  # Array's own reject, which calls the block directly (sieve's hot loop),
+  # and the loops of Integer, Range and Hash, which do as well.
+  %w[mruby-array-reject mruby-loop-iterators].each do |name|
+    conf.gem File.join(SIEVE['SIEVE_MRUBY_GEMS_DIR'], name) do
+      cc.flags = cc.flags.flatten - SIEVE_SILENCED_IN_MRUBY
+    end
   end
 
   # For compiling and linking alike, after the toolchain's own flags.
