@@ -65,6 +65,14 @@ enum { PAIRS_SELF, PAIRS_KEYS, PAIRS_VALUES, PAIRS_INDEX, PAIRS_VALS };
 mrb_static_assert2(COUNT_VALS <= MRB_BLOCK_LOOP_VALS && ENDLESS_VALS <= MRB_BLOCK_LOOP_VALS &&
                    PAIRS_VALS <= MRB_BLOCK_LOOP_VALS, "a pass has more values than mrb_block_loop keeps");
 
+/* mrb_int_value, with the common case in line: word boxing's boxes an
+   Integer past the immediate ones out of line, and so its test. */
+static inline mrb_value
+int_value(mrb_state *mrb, mrb_int i)
+{
+  return FIXABLE(i) ? mrb_fixnum_value(i) : mrb_int_value(mrb, i);
+}
+
 static mrb_bool
 count_up_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 {
@@ -76,7 +84,7 @@ count_up_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next
     return FALSE;
   }
   /* the block may have assigned to its parameter: the count is its own */
-  pass[COUNT_AT] = *next = mrb_int_value(mrb, i + 1);
+  pass[COUNT_AT] = *next = int_value(mrb, i + 1);
   return TRUE;
 }
 
@@ -90,7 +98,7 @@ count_down_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *ne
     *next = pass[COUNT_SELF];
     return FALSE;
   }
-  pass[COUNT_AT] = *next = mrb_int_value(mrb, i - 1);
+  pass[COUNT_AT] = *next = int_value(mrb, i - 1);
   return TRUE;
 }
 
