@@ -145,17 +145,37 @@ count(mrb_state *mrb, mrb_value self, mrb_value block, mrb_int first, mrb_int la
   return mrb_block_loop(mrb, block, pass[COUNT_AT], pass, step);
 }
 
+struct kept {
+  struct RClass *c;
+  mrb_sym mid;
+};
+
+static int
+keep_if_named(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *p)
+{
+  struct kept *k = (struct kept*)p;
+
+  if (mid != k->mid || !MRB_METHOD_PROC_P(m)) return 0;
+  mrb_obj_iv_set(mrb, (struct RObject*)k->c, mid, mrb_obj_value(MRB_METHOD_PROC(m)));
+  return 1;
+}
+
 /* The method mruby's own Ruby gave, kept by the class under the method's
-   name: an instance variable without "@", which no Ruby code can name. */
+   name: an instance variable without "@", which no Ruby code can name.
+   Read from the class's own table, not looked up: four lookups at every
+   state's start, all method cache misses, were enough for the profile-
+   guided build (whose training run makes few calls) to compile
+   mrb_vm_find_method with its registers saved before the cache's test,
+   13 instructions more on every hit of every program. */
 static void
 keep_ruby_method(mrb_state *mrb, struct RClass *c, mrb_sym mid)
 {
-  mrb_method_t m = mrb_method_search(mrb, c, mid);
+  struct kept k = {c, mid};
 
-  if (MRB_METHOD_UNDEF_P(m) || !MRB_METHOD_PROC_P(m)) {
+  mrb_mt_foreach(mrb, c, keep_if_named, &k);
+  if (mrb_nil_p(mrb_obj_iv_get(mrb, (struct RObject*)c, mid))) {
     mrb_raisef(mrb, E_RUNTIME_ERROR, "mruby-loop-iterators: no Ruby method %n to keep", mid);
   }
-  mrb_obj_iv_set(mrb, (struct RObject*)c, mid, mrb_obj_value(MRB_METHOD_PROC(m)));
 }
 
 /* Whether the VM called the method (vm.c's CINFO_NONE), not C. */
