@@ -52,14 +52,16 @@ ARM64_MAX_RATIO = 1.0
 ALLOCATION_SWEEPS = r"^Modes/AllocationFailure\."
 GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # The GoogleTest suites run under GC stress: the host's failure table, the
-# reject, filter and iteration tables, Integer#%'s, the number comparisons',
-# the operator assignments' (a call of `+` that must keep the locals), the
-# method cache's and hooks', a call site's, Range#to_a's, the variable
-# tables', the sieve's own tests and the default allocation's.
+# reject, filter and iteration tables, the loop iterators', Integer#%'s, the
+# number comparisons', the operator assignments' (a call of `+` that must
+# keep the locals), the method cache's and hooks', a call site's,
+# Range#to_a's, the variable tables', the sieve's own tests and the default
+# allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayIteration", "ArrayIterationFromC",
                     "ArrayReject", "ArrayRejectFromC",
                     "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition",
                     "ArrayFilterMapPartitionAfterFibers", "ArrayFiltersFromC",
+                    "LoopIterators", "LoopIteratorsFromC",
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
                     "OperatorAssignment", "SmallOperandComparison",
                     "SmallOperandComparisonAfterFibers", "MethodCache", "MethodCacheSlots", "MethodHooks",

@@ -3,7 +3,8 @@ patches make fast: Integer#%, ==, !=, <, <=, > and >= on small Integers
 (literal, upvalue and register operands, fused or not, with jumps around
 them, as values and as conditions), the block loops of
 reject/select/filter/filter_map/partition/each and Array's other iteration
-methods with every way out of a block (called directly, by send and through
+methods, the C loops of times, upto, downto, Range#each and Hash's each
+over bounds of every kind, with every way out of a block (called directly, by send and through
 a Method object), receivers changed during a pass, fibers, methods past 255
 registers, `x += n`, comparisons with bignums and NaN, Range#to_a, variable
 and method tables as they grow, methods redefined before and during a loop,
@@ -243,6 +244,53 @@ class Program:
         return ["sv_f = Fiber.new do", "sv_in_fiber = true", *lines, "end", "sv_out = []",
                 "8.times { |i| sv_out << (sv_f.alive? ? sv_try { sv_f.resume(i) } : :dead) }", "sv_restore", "sv_out"]
 
+    def loop_pass(self):
+        """Integer#times, upto, downto, Range#each or a Hash's loop, over
+        bounds of every kind, with every way out of the block, the hash
+        changed during the pass, and fibers."""
+        bound = lambda: self.pick(*SMALL[:12], str(self.rng.randint(-3, 12)), *BIG[2:4], "2**62+2", "2.5",
+                                  "Float::INFINITY", "Float::NAN", "nil", '"7"')
+        loop = self.pick("times", "upto", "downto", "range", "range", "endless", "hash", "hash")
+        lo = self.pick(*SMALL[:8], str(self.rng.randint(-5, 5)), "2**62-2", "2**64")
+        args = ""  # the call's arguments, for a lambda to join
+        if loop == "times":
+            head = f"({self.pick(*SMALL[:10], '2**64', '-(2**64)')}).times"
+        elif loop in ("upto", "downto"):
+            head, args = f"({lo}).{loop}", bound()
+        elif loop == "range":
+            first = self.pick(lo, lo, "1.0", '"a"', "nil")
+            head = f"({first}{self.pick('..', '...')}{self.pick(bound(), '(' + lo + ') + 3')}).each"
+        elif loop == "endless":
+            head = f"({lo}..).each"
+        else:
+            head = f"sv_h.{self.pick('each', 'each', 'each_pair', 'each_key', 'each_value')}"
+        params = self.pick("|x|", "|x, y|", "|*x|", "|x, (y, z)|") if loop == "hash" else self.pick("|x|", "|x|", "|x, y|")
+        k = self.rng.randint(-2, 6)
+        control = self.pick(
+            "", "", "next", f"next :n if sv_n == {k}", f"break [:br, x] if sv_n == {k}",
+            f"raise IndexError if sv_n == {k}", f"return [:ret, x] if sv_n == {k}",
+            f"raise SvThrow.new([:thrown, x]) if sv_n == {k}", f"redo if sv_n == {k} && (sv_m += 1) < 3",
+            "Fiber.yield(x) if sv_in_fiber", "x = :assigned",
+            *(["sv_h[:k1] = :changed", "sv_h.delete(:k2)", "sv_h.clear if sv_n == 1", "sv_h[sv_n] = 1 if sv_n < 4"]
+              if loop == "hash" else []))
+        # the count checked first: a next or redo after it, and 2**64.times ends
+        body = ["sv_n += 1", "break :long if sv_n > 40", "sv_log << x", control]
+        if self.rng.random() < 0.2:
+            body = ["begin", *body, "ensure", "  sv_log << :ens", "end"]
+        call = [f"sv_r0 = {head}({args}) do {params}", *body, "end"]
+        if self.rng.random() < 0.2:
+            call = [f"sv_r0 = {head}({args})",
+                    "sv_r0 = [sv_r0.class, sv_try { sv_r0.size }, sv_try { sv_r0.first(3) }]"]
+        elif self.rng.random() < 0.15:
+            # a lambda's break is its return: the long pass ends by a throw
+            lam = "&->(x) { sv_n += 1; raise SvThrow.new(:long) if sv_n > 40; sv_log << x; x }"
+            call = [f"sv_r0 = {head}({args + ', ' if args else ''}{lam})"]
+        fiber = self.rng.random() < 0.25
+        lines = ["sv_n = 0", "sv_m = 0", "sv_log = []",
+                 "sv_h = {" + ", ".join(f"k{i}: {i}" for i in range(self.rng.randint(0, 5))) + "}",
+                 "sv_r1 = sv_catch do", *call, "sv_r0", "end", "[sv_r1, sv_log, sv_h]"]
+        return self.in_fiber(lines) if fiber else lines
+
     def while_loop(self):
         setup, inner, d = self.divisor()
         setup2, inner2, other = self.divisor()
@@ -425,8 +473,8 @@ class Program:
         kind = self.rng.choices(
             [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
              self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site,
-             self.iteration_pass],
-            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4])[0]
+             self.iteration_pass, self.loop_pass],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4])[0]
         self.count += 1
         name = f"sv_part{self.count}"
         body = ["sv_in_fiber = false", *kind()]

@@ -1,5 +1,5 @@
 # mruby's own test suite over the interpreter as sieve links it: the library
-# that build_config.rb describes (its gem boxes, the project's gem, its
+# that build_config.rb describes (its gem boxes, the project's gems, its
 # flags), with the test driver (mrbtest) and, for bintest, the command-line
 # tools whose tests run scripts through that library.
 #
