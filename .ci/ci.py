@@ -9,22 +9,25 @@ stress; mruby's own test suite; arm64 and armhf, cross-built and tested
 under qemu-user (arm64: its whole suite, mruby's own, and within
 ARM64_MAX_RATIO of g++'s amd64 instructions; armhf: less the allocation
 sweeps); the default generator (Unix Makefiles) with a parallel build, then
-scripts/run in the same directory; Ninja Multi-Config with an install; two
-builds at different paths, byte for byte. Then fresh minimal installations
-of Debian (fresh_debian.py, and fresh_user.py for a user with sudo, umask
-077 and clang in a copy of Debian 13's), whose base systems are made once
-per run, in the background while this machine's builds keep the processors
-busy.
+scripts/run in the same directory; Ninja Multi-Config with an install (those
+two and GC stress with the one-pass mruby, SIEVE_MRUBY_PGO=OFF); two builds
+at different paths, byte for byte (default_build's and one more). And fresh
+minimal installations of Debian (fresh_debian.py, and fresh_user.py for a
+user with sudo, umask 077 and clang in a copy of Debian 13's), whose base
+systems are made once per run: their steps run one after another beside
+this machine's (Beside), their output printed after it.
 
 Every step runs, whatever became of the others, and prints its time; the
 failed ones are listed at the end, and the run fails if one did.
 """
 
 import os
+import queue
 import re
 import shlex
 import subprocess
 import sys
+import threading
 import time
 
 import fresh_debian
@@ -34,6 +37,10 @@ from common import CONFIGURE_WARNING, REPO, STRICT, remove_tree
 BUILDS = REPO / "build/ci"
 DEFAULT = BUILDS / "default"  # default_build's, which other steps read
 TUNED_ONLY = ["-DSIEVE_MRUBY_FALLBACK=OFF"]
+# One pass of mruby's build, no training run: for the steps that check
+# something else than the profile-guided build (a generator, the collector),
+# which default_build and the others walk. A user's option too.
+ONE_PASS = ["-DSIEVE_MRUBY_PGO=OFF"]
 GCC = {"CC": "gcc", "CXX": "g++"}
 CLANG = {"CC": "clang", "CXX": "clang++"}
 # The tuned mruby under clang may take at most this many times the
@@ -278,10 +285,10 @@ def sanitizers():
 
 
 def gc_stress():
-    """GC stress: the host's table, the reject table, the sieve tests"""
+    """GC stress (one pass): the host's table, the reject table, the sieve tests"""
     build = BUILDS / "gc-stress"
-    configure(build, "-G", "Ninja", "-DSIEVE_BUILD_TESTS=ON", *STRICT, *TUNED_ONLY, GC_STRESS,
-              env=GCC)
+    configure(build, "-G", "Ninja", "-DSIEVE_BUILD_TESTS=ON", *STRICT, *TUNED_ONLY, *ONE_PASS,
+              GC_STRESS, env=GCC)
     run(["cmake", "--build", build])
     suites = "|".join(GC_STRESS_SUITES)
     run(["ctest", "--test-dir", build, "--output-on-failure", "--parallel", cpus(),
@@ -319,11 +326,11 @@ def mruby_selftest():
 
 
 def unix_makefiles():
-    """the default generator (Unix Makefiles), a parallel build, then scripts/run in it"""
+    """the default generator (Unix Makefiles), a parallel build (one pass), then scripts/run in it"""
     build = BUILDS / "makefiles"
     env = {**GCC, "CMAKE_GENERATOR": None}  # CMake's own default
-    configure(build, *STRICT, *TUNED_ONLY, env=env)
-    run(["cmake", "--build", build, "-j"])
+    configure(build, *STRICT, *TUNED_ONLY, *ONE_PASS, env=env)
+    run(["cmake", "--build", build, "-j", cpus()])  # make's -j alone has no bound
     check_prints_the_line(build / "sieve", build)
     # The by-hand build's directory is scripts/run's too.
     printed = output_of([REPO / "scripts/run"], env={"BUILD_DIR": str(build)}).stdout
@@ -332,27 +339,31 @@ def unix_makefiles():
 
 
 def ninja_multi_config():
-    """Ninja Multi-Config, built then installed"""
+    """Ninja Multi-Config (one pass), built then installed"""
     build = BUILDS / "multi-config"
     prefix = BUILDS / "multi-config-prefix"
     remove_tree(prefix)
-    configure(build, "-G", "Ninja Multi-Config", *STRICT, *TUNED_ONLY, env=GCC)
+    configure(build, "-G", "Ninja Multi-Config", *STRICT, *TUNED_ONLY, *ONE_PASS, env=GCC)
     run(["cmake", "--build", build])
     run(["cmake", "--install", build, "--prefix", prefix])
     check_prints_the_line(prefix / "bin/sieve", build)
 
 
+@needs(default_sieve)
 def reproducible():
     """two builds at different paths: the same sieve and .deb"""
     # No SOURCE_DATE_EPOCH from outside: the package's time stamps must come
     # from the build itself (NEWS's latest entry).
     env = {**GCC, "SOURCE_DATE_EPOCH": None}
-    builds = [BUILDS / "reproducible-one", BUILDS / "reproducible" / "second-path"]
+    # default_build's is the first, with the same settings at another path
+    # and depth (its tests change nothing of the sieve's or the package's).
+    builds = [DEFAULT, BUILDS / "reproducible" / "second-path"]
     debs = []
     for build in builds:
         for old in build.glob("*.deb"):
             old.unlink()
-        configure(build, "-G", "Ninja", *STRICT, *TUNED_ONLY, env=env)
+        if build != DEFAULT:
+            configure(build, "-G", "Ninja", *STRICT, *TUNED_ONLY, env=env)
         run(["cmake", "--build", build], env=env)
         run(["cpack", "-G", "DEB"], env=env, cwd=build)
         found = sorted(build.glob("*.deb"))
@@ -387,10 +398,12 @@ STEPS = [patch_folder, default_build, system_library_clang, tuned_clang, sanitiz
          mruby_selftest, arm64, armhf, unix_makefiles, ninja_multi_config, reproducible]
 
 
-def timed(step, results):
+def timed(step, results, log=None):
+    """Runs STEP, its header and outcome on LOG (standard error)."""
+    log = log or sys.stderr
     # As `bash .ci/run STEP` takes it, and what it walks.
     name = f"{step.__name__} ({step.__doc__})"
-    print(f"== ci: {name}", file=sys.stderr, flush=True)
+    print(f"== ci: {name}", file=log, flush=True)
     began = time.monotonic()
     why = None
     try:
@@ -403,8 +416,50 @@ def timed(step, results):
         why = str(error) or type(error).__name__
     seconds = time.monotonic() - began
     outcome = f"FAILED ({why})" if why else "done"
-    print(f"== ci: {name}: {outcome} in {seconds:.0f} s", file=sys.stderr, flush=True)
+    print(f"== ci: {name}: {outcome} in {seconds:.0f} s", file=log, flush=True)
     results.append((name, seconds, why))
+
+
+class Beside(threading.Thread):
+    """The fresh installations' steps, one after another, while this
+    machine's own run: what they wait for (debootstrap, apt in the chroots,
+    the silent mirror) and the processors the builds here leave idle go to
+    them. Each one's output goes to a file of its own, printed whole by
+    `printed` once this machine's steps are done."""
+
+    def __init__(self, steps, logs):
+        super().__init__(name="fresh installations")
+        self.steps, self.logs = steps, logs
+        self.finished = queue.Queue()
+        self.began = self.ended = None
+
+    def run(self):
+        self.began = time.monotonic()
+        self.logs.mkdir(parents=True, exist_ok=True)
+        for step in self.steps:
+            path = self.logs / f"{step.__name__}.log"
+            results = []
+            try:
+                with open(path, "w", encoding="utf-8", errors="replace") as log:
+                    fresh_debian.walk_output = log
+                    timed(step, results, log)
+            except BaseException as error:  # the main thread waits for every step
+                results = [(f"{step.__name__} ({step.__doc__})", 0, f"not run: {error!r}")]
+            finally:
+                fresh_debian.walk_output = None
+            self.finished.put((path, results[0]))
+        self.ended = time.monotonic()
+
+    def printed(self, results):
+        """Each step's output on standard error as it finishes, its outcome
+        added to RESULTS."""
+        for _ in self.steps:
+            path, result = self.finished.get()
+            if path.exists():
+                sys.stderr.flush()
+                sys.stderr.buffer.write(path.read_bytes())
+                sys.stderr.buffer.flush()
+            results.append(result)
 
 
 def main(argv):
@@ -424,19 +479,32 @@ def main(argv):
     work = BUILDS / "fresh"
     bases = []
     results = []
+    beside = None
     try:
         if suites:
             mirror = output_of([REPO / "scripts/debian-mirror"]).stdout.decode().split()[0]
             bases = [fresh_debian.BaseSystem(suite, work, mirror) for suite in suites]
-        for step in [step for step in STEPS if not wanted or step.__name__ in wanted]:
-            timed(step, results)
+        fresh = []
         for base in bases:
             # In a copy of the base system, before the suite's own steps.
             if as_user and base.suite == fresh_user.SUITE:
-                timed(fresh_user_step(base), results)
+                fresh.append(fresh_user_step(base))
             if not wanted or base.suite in wanted:
-                timed(fresh_debian_step(base), results)
+                fresh.append(fresh_debian_step(base))
+        here = [step for step in STEPS if not wanted or step.__name__ in wanted]
+        if here and fresh:
+            beside = Beside(fresh, BUILDS / "fresh-logs")
+            beside.start()
+            fresh = []
+        for step in here:
+            timed(step, results)
+        if beside:
+            beside.printed(results)
+        for step in fresh:  # alone, as they go
+            timed(step, results)
     finally:
+        if beside:
+            beside.join()
         # The run ends only once the debootstraps it started have.
         for base in bases:
             base.process.wait()
@@ -445,6 +513,9 @@ def main(argv):
     print("== ci: steps (seconds):", file=sys.stderr)
     for name, seconds, why in results:
         print(f"   {seconds:6.0f}  {name}{': FAILED' if why else ''}", file=sys.stderr)
+    if beside and beside.ended:
+        print(f"   the fresh installations' steps ran beside the others, from {beside.began - began:.0f} s "
+              f"to {beside.ended - began:.0f} s", file=sys.stderr)
     failed = [(name, why) for name, _, why in results if why]
     total = time.monotonic() - began
     if failed:

@@ -68,8 +68,17 @@ def describe(suite):
                       "the package with apt-get", *tests])
 
 
+# Where the walks' lines and their commands' output go: standard error,
+# or the file that ci.py gives while its own steps run beside them.
+walk_output = None
+
+
+def log_stream():
+    return walk_output or sys.stderr
+
+
 def say(suite, text):
-    print(f"== fresh {suite}: {text}", file=sys.stderr, flush=True)
+    print(f"== fresh {suite}: {text}", file=log_stream(), flush=True)
 
 
 class BaseSystem:
@@ -91,11 +100,15 @@ class BaseSystem:
         """The root of the base system once it is made; raises if it failed."""
         status = self.process.wait()
         if status:
-            sys.stderr.write("".join(self.log.read_text(errors="replace").splitlines(True)[-20:]))
+            log_stream().write("".join(self.log.read_text(errors="replace").splitlines(True)[-20:]))
             raise RuntimeError(f"debootstrap of {self.suite} failed (status {status})")
         # Its last line was written when it ended, perhaps long before.
         took = self.log.stat().st_mtime - self.began
         say(self.suite, f"base system made in {took:.0f} s")
+        # A fact of CI's systems, not of a user's: they never outlive the
+        # run, and dpkg's sync of every file it unpacks waits minutes on a
+        # disk that the builds beside them keep busy (valgrind's alone).
+        (self.root / "etc/dpkg/dpkg.cfg.d/99ci-unsafe-io").write_text("force-unsafe-io\n")
         return self.root
 
 
@@ -143,7 +156,7 @@ class Chroot(contextlib.AbstractContextManager):
         still = [path for path in self.mounted
                  if subprocess.run(["mountpoint", "-q", str(path)], check=False).returncode == 0]
         if still:
-            print(f"{still[0]} is still mounted; leaving {self.root} in place", file=sys.stderr)
+            print(f"{still[0]} is still mounted; leaving {self.root} in place", file=log_stream())
             return
         remove_tree(self.root)
 
@@ -160,8 +173,8 @@ class Chroot(contextlib.AbstractContextManager):
             stream = process.stderr if stdout else process.stdout
             output = []
             for line in stream:
-                sys.stderr.buffer.write(line)
-                sys.stderr.flush()
+                log_stream().buffer.write(line)
+                log_stream().buffer.flush()
                 output.append(line)
         return process.returncode, b"".join(output).decode(errors="replace")
 
