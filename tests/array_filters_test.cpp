@@ -18,6 +18,7 @@
 #include "state.hpp"
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/from_c_table.hpp"
 #include "support/snippet_table.hpp"
 
 namespace sieve::test {
@@ -267,47 +268,7 @@ const snippet_case filter_map_partition_cases[] = {
 SIEVE_SNIPPET_TABLE(ArrayFilterMapPartition, filter_map_partition_cases);
 SIEVE_SNIPPET_TABLE_AFTER(ArrayFilterMapPartitionAfterFibers, fibers_made, filter_map_partition_cases);
 
-// The methods called from C (mrb_funcall_with_block), where no VM can run
-// the loop in place: a VM of its own runs a block in Ruby, and a block in C
-// is called from C; with what CRuby gives for `receiver.method(&block)`.
-struct from_c_case {
-    const char* name;
-    const char* method;
-    const char* receiver;
-    const char* block;  // nullptr: a block in C, { |x| x % 2 == 0 }
-    const char* cruby;
-    std::vector<difference> differences{};
-};
-
-void PrintTo(const from_c_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-mrb_value even_p(mrb_state* mrb, mrb_value) {
-    const mrb_value x = mrb_get_arg1(mrb);
-    return mrb_bool_value(mrb_integer_p(x) && mrb_integer(x) % 2 == 0);
-}
-
-std::string called_from_c(const from_c_case& c) {
-    const state_ptr state{mrb_open()};
-    if (!state) return "no state";
-    mrb_state* mrb = state.get();
-    const mrb_value receiver = mrb_load_string(mrb, c.receiver);
-    mrb_gc_register(mrb, receiver);
-    const mrb_value block = c.block ? mrb_load_string(mrb, c.block) : mrb_obj_value(mrb_proc_new_cfunc(mrb, even_p));
-    mrb_gc_register(mrb, block);
-    if (mrb->exc != nullptr) return "the fixture raised";
-    const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_cstr(mrb, c.method), 0, nullptr, block);
-    return described(mrb, result);
-}
-
-class ArrayFiltersFromC : public testing::TestWithParam<from_c_case> {};
-
-TEST_P(ArrayFiltersFromC, GivesRubysResult) {
-    const auto [result, why] = expected(GetParam().cruby, GetParam().differences);
-    EXPECT_EQ(called_from_c(GetParam()), result) << "(" << why << ")";
-}
-
+// The filters called from C (support/from_c_table.hpp).
 const from_c_case from_c_cases[] = {
     {"select_ruby_block", "select", "[1, 2, 3, 4]", "proc { |x| x % 2 == 0 }", "[2, 4]"},
     {"select_ruby_block_changing_the_receiver", "select", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.shift if x == 1; x % 2 == 1 }", "[2, 3, 5]",
@@ -326,7 +287,7 @@ const from_c_case from_c_cases[] = {
     {"partition_of_a_range", "partition", "(1..4)", nullptr, "[[2, 4], [1, 3]]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayFiltersFromC, testing::ValuesIn(from_c_cases), row_name());
+SIEVE_FROM_C_TABLE(ArrayFiltersFromC, from_c_cases);
 
 }  // namespace
 }  // namespace sieve::test

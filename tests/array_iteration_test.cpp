@@ -18,35 +18,11 @@
 #include "state.hpp"
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/from_c_table.hpp"
 #include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-// Every row runs twice: in a fresh state, and after the state has made
-// fibers in the ways that innocent code does; the methods must not tell.
-struct fibers {
-    const char* name;
-    const char* prelude;
-};
-
-const fibers fiber_states[] = {
-    {"BeforeAnyFiber", ""},
-    {"AfterFibers", fibers_made},
-};
-
-void PrintTo(const fibers& f, std::ostream* os) {
-    *os << f.name;
-}
-
-using iteration_row = std::tuple<snippet_case, fibers>;
-
-class ArrayIteration : public testing::TestWithParam<iteration_row> {};
-
-TEST_P(ArrayIteration, GivesRubysResult) {
-    const auto& [c, state] = GetParam();
-    expect_result(c, state.prelude);
-}
 
 // For each method: its value, the receiver grown, shrunk, shifted or
 // replaced by the block, break/next/redo/return/raise/ensure through the
@@ -378,55 +354,9 @@ const snippet_case cases[] = {
        "a system library's Array takes map, count, any?, all? and none? from Enumerable"}}},
 };
 
-std::string iteration_row_name(const testing::TestParamInfo<iteration_row>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
+SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(ArrayIteration, cases);
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayIteration,
-                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(fiber_states)),
-                         iteration_row_name);
-
-// The methods called from C (mrb_funcall_with_block), where no VM can run
-// the loop in place: a VM of their own runs a block in Ruby, and a block in
-// C is called from C; with what CRuby gives for `receiver.method(&block)`.
-struct from_c_case {
-    const char* name;
-    const char* method;
-    const char* receiver;
-    const char* block;  // nullptr: a block in C, { |x| x % 2 == 0 }
-    const char* cruby;
-    std::vector<difference> differences{};
-};
-
-void PrintTo(const from_c_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-mrb_value even_p(mrb_state* mrb, mrb_value) {
-    const mrb_value x = mrb_get_arg1(mrb);
-    return mrb_bool_value(mrb_integer_p(x) && mrb_integer(x) % 2 == 0);
-}
-
-std::string called_from_c(const from_c_case& c) {
-    const state_ptr state{mrb_open()};
-    if (!state) return "no state";
-    mrb_state* mrb = state.get();
-    const mrb_value receiver = mrb_load_string(mrb, c.receiver);
-    mrb_gc_register(mrb, receiver);
-    const mrb_value block = c.block ? mrb_load_string(mrb, c.block) : mrb_obj_value(mrb_proc_new_cfunc(mrb, even_p));
-    mrb_gc_register(mrb, block);
-    if (mrb->exc != nullptr) return "the fixture raised";
-    const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_cstr(mrb, c.method), 0, nullptr, block);
-    return described(mrb, result);
-}
-
-class ArrayIterationFromC : public testing::TestWithParam<from_c_case> {};
-
-TEST_P(ArrayIterationFromC, GivesRubysResult) {
-    const auto [result, why] = expected(GetParam().cruby, GetParam().differences);
-    EXPECT_EQ(called_from_c(GetParam()), result) << "(" << why << ")";
-}
-
+// The iteration methods called from C (support/from_c_table.hpp).
 const from_c_case from_c_cases[] = {
     {"each_ruby_block", "each", "$seen = []; [1, 2, 3]", "proc { |x| $seen << x * 2 }", "[1, 2, 3]"},
     {"each_ruby_block_changing_the_receiver", "each", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.pop }", "[1, 2]"},
@@ -454,7 +384,7 @@ const from_c_case from_c_cases[] = {
        "a system library's Enumerable#detect, in Ruby, never gets true from this block in C, as all? (above)"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayIterationFromC, testing::ValuesIn(from_c_cases), row_name());
+SIEVE_FROM_C_TABLE(ArrayIterationFromC, from_c_cases);
 
 }  // namespace
 }  // namespace sieve::test

@@ -17,35 +17,11 @@
 #include "state.hpp"
 #include "support/row_name.hpp"
 #include "support/ruby_snippet.hpp"
+#include "support/from_c_table.hpp"
 #include "support/snippet_table.hpp"
 
 namespace sieve::test {
 namespace {
-
-// Every row runs twice: in a fresh state, and after the state has made
-// fibers in the ways that innocent code does; reject must not tell.
-struct fibers {
-    const char* name;
-    const char* prelude;
-};
-
-const fibers fiber_states[] = {
-    {"BeforeAnyFiber", ""},
-    {"AfterFibers", fibers_made},
-};
-
-void PrintTo(const fibers& f, std::ostream* os) {
-    *os << f.name;
-}
-
-using reject_row = std::tuple<snippet_case, fibers>;
-
-class ArrayReject : public testing::TestWithParam<reject_row> {};
-
-TEST_P(ArrayReject, GivesRubysResult) {
-    const auto& [c, state] = GetParam();
-    expect_result(c, state.prelude);
-}
 
 // break, next, return and raise from the block; no block; fibers; the
 // receiver changed, cleared or collected around during the pass;
@@ -340,64 +316,22 @@ const snippet_case cases[] = {
       "stock mruby: Array takes reject from Enumerable"}}},
 };
 
-std::string reject_row_name(const testing::TestParamInfo<reject_row>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
+SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(ArrayReject, cases);
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayReject,
-                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(fiber_states)), reject_row_name);
-
-// reject called from C (mrb_funcall_with_block), where no VM can run the
-// loop in place: a VM of its own runs a block in Ruby, and a block in C is
-// called from C; with what CRuby gives for `receiver.reject(&block)`.
-struct from_c_case {
-    const char* name;
-    const char* receiver;
-    const char* block;  // nullptr: a block in C, { |x| x % 2 == 0 }
-    const char* cruby;
-};
-
-void PrintTo(const from_c_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-mrb_value even_p(mrb_state* mrb, mrb_value) {
-    const mrb_value x = mrb_get_arg1(mrb);
-    return mrb_bool_value(mrb_integer_p(x) && mrb_integer(x) % 2 == 0);
-}
-
-std::string reject_from_c(const from_c_case& c) {
-    const state_ptr state{mrb_open()};
-    if (!state) return "no state";
-    mrb_state* mrb = state.get();
-    const mrb_value receiver = mrb_load_string(mrb, c.receiver);
-    mrb_gc_register(mrb, receiver);
-    const mrb_value block = c.block ? mrb_load_string(mrb, c.block) : mrb_obj_value(mrb_proc_new_cfunc(mrb, even_p));
-    mrb_gc_register(mrb, block);
-    if (mrb->exc != nullptr) return "the fixture raised";
-    const mrb_value result = mrb_funcall_with_block(mrb, receiver, mrb_intern_lit(mrb, "reject"), 0, nullptr, block);
-    return described(mrb, result);
-}
-
-class ArrayRejectFromC : public testing::TestWithParam<from_c_case> {};
-
-TEST_P(ArrayRejectFromC, GivesRubysResult) {
-    EXPECT_EQ(reject_from_c(GetParam()), GetParam().cruby);
-}
-
+// Array#reject called from C (support/from_c_table.hpp).
 const from_c_case from_c_cases[] = {
-    {"ruby_block", "[1, 2, 3, 4]", "proc { |x| x % 2 == 0 }", "[1, 3]"},
-    {"ruby_block_changing_the_receiver", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.pop if x == 1; x % 2 == 0 }", "[1, 3]"},
-    {"ruby_block_making_closures", "$procs = []; [1, 2, 3]", "proc { |x| y = x * 10; $procs << -> { y }; false }", "[1, 2, 3]"},
-    {"ruby_block_raising", "[1, 2]", "proc { |x| raise ArgumentError if x == 2 }", "raised ArgumentError"},
-    {"ruby_block_yielding_from_the_root_fiber", "[1]", "proc { Fiber.yield }", "raised FiberError"},
-    {"lambda_returning_from_an_inner_block", "[1, 2, 3, 4]", "->(x) { [0].each { return x > 2 }; :no }", "[1, 2]"},
-    {"c_block", "[1, 2, 3, 4]", nullptr, "[1, 3]"},
-    {"c_block_over_many_elements", "(1..20).map { |i| i * 3 }", nullptr, "[3, 9, 15, 21, 27, 33, 39, 45, 51, 57]"},
-    {"c_block_on_an_empty_array", "[]", nullptr, "[]"},
+    {"ruby_block", "reject", "[1, 2, 3, 4]", "proc { |x| x % 2 == 0 }", "[1, 3]"},
+    {"ruby_block_changing_the_receiver", "reject", "$a = [1, 2, 3, 4, 5]", "proc { |x| $a.pop if x == 1; x % 2 == 0 }", "[1, 3]"},
+    {"ruby_block_making_closures", "reject", "$procs = []; [1, 2, 3]", "proc { |x| y = x * 10; $procs << -> { y }; false }", "[1, 2, 3]"},
+    {"ruby_block_raising", "reject", "[1, 2]", "proc { |x| raise ArgumentError if x == 2 }", "raised ArgumentError"},
+    {"ruby_block_yielding_from_the_root_fiber", "reject", "[1]", "proc { Fiber.yield }", "raised FiberError"},
+    {"lambda_returning_from_an_inner_block", "reject", "[1, 2, 3, 4]", "->(x) { [0].each { return x > 2 }; :no }", "[1, 2]"},
+    {"c_block", "reject", "[1, 2, 3, 4]", nullptr, "[1, 3]"},
+    {"c_block_over_many_elements", "reject", "(1..20).map { |i| i * 3 }", nullptr, "[3, 9, 15, 21, 27, 33, 39, 45, 51, 57]"},
+    {"c_block_on_an_empty_array", "reject", "[]", nullptr, "[]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Semantics, ArrayRejectFromC, testing::ValuesIn(from_c_cases), row_name());
+SIEVE_FROM_C_TABLE(ArrayRejectFromC, from_c_cases);
 
 }  // namespace
 }  // namespace sieve::test

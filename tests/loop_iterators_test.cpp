@@ -24,31 +24,6 @@
 namespace sieve::test {
 namespace {
 
-// Every row runs twice: in a fresh state, and after the state has made
-// fibers in the ways that innocent code does; the loops must not tell.
-struct fibers {
-    const char* name;
-    const char* prelude;
-};
-
-const fibers fiber_states[] = {
-    {"BeforeAnyFiber", ""},
-    {"AfterFibers", fibers_made},
-};
-
-void PrintTo(const fibers& f, std::ostream* os) {
-    *os << f.name;
-}
-
-using loop_row = std::tuple<snippet_case, fibers>;
-
-class LoopIterators : public testing::TestWithParam<loop_row> {};
-
-TEST_P(LoopIterators, GivesRubysResult) {
-    const auto& [c, state] = GetParam();
-    expect_result(c, state.prelude);
-}
-
 // Return values; Enumerators without a block and their sizes; bignum,
 // Float, endless and exclusive bounds, and the ends of the 64-bit Integers;
 // break, next, redo, return, raise and ensure; lambdas, Symbols and Method
@@ -263,12 +238,7 @@ const snippet_case cases[] = {
      "[[], [], :refused, true, true]"},
 };
 
-std::string loop_row_name(const testing::TestParamInfo<loop_row>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Semantics, LoopIterators,
-                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(fiber_states)), loop_row_name);
+SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(LoopIterators, cases);
 
 // The loops called from C (mrb_funcall_with_block), where no VM can run the
 // loop in place: a VM of its own runs a block in Ruby, a block in C is

@@ -8,7 +8,12 @@
 //   SIEVE_SNIPPET_TABLE(MethodHooks, cases);
 //   SIEVE_SNIPPET_TABLE_AFTER(VariableTables, prelude, cases);
 //   SIEVE_SNIPPET_TABLE_AFTER(NumberComparisonAfterFibers, fibers_made, cases);
+//   SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(ArrayReject, cases);
 #pragma once
+
+#include <ostream>
+#include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -33,3 +38,41 @@ inline constexpr const char* fibers_made =
     INSTANTIATE_TEST_SUITE_P(Semantics, suite, testing::ValuesIn(rows), ::sieve::test::row_name())
 
 #define SIEVE_SNIPPET_TABLE(suite, rows) SIEVE_SNIPPET_TABLE_AFTER(suite, "", rows)
+
+namespace sieve::test {
+
+// A state a table's rows run in: fresh, or after fibers_made.
+struct fiber_state {
+    const char* name;
+    const char* prelude;
+};
+
+inline void PrintTo(const fiber_state& f, std::ostream* os) {
+    *os << f.name;
+}
+
+inline constexpr fiber_state fiber_states[] = {
+    {"BeforeAnyFiber", ""},
+    {"AfterFibers", fibers_made},
+};
+
+using fiber_row = std::tuple<snippet_case, fiber_state>;
+
+inline std::string fiber_row_name(const testing::TestParamInfo<fiber_row>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+}  // namespace sieve::test
+
+// Every row twice, as Semantics/SUITE.GivesRubysResult/ROW_BeforeAnyFiber
+// and ROW_AfterFibers: the methods must not tell whether fibers exist.
+#define SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(suite, rows)                                  \
+    class suite : public testing::TestWithParam<::sieve::test::fiber_row> {};                     \
+    TEST_P(suite, GivesRubysResult) {                                                             \
+        const auto& [c, state] = GetParam();                                                      \
+        ::sieve::test::expect_result(c, state.prelude);                                           \
+    }                                                                                             \
+    INSTANTIATE_TEST_SUITE_P(Semantics, suite,                                                    \
+                             testing::Combine(testing::ValuesIn(rows),                            \
+                                              testing::ValuesIn(::sieve::test::fiber_states)),    \
+                             ::sieve::test::fiber_row_name)
