@@ -24,6 +24,13 @@
 namespace sieve::test {
 namespace {
 
+// The rows are CRuby's answers, which the project's loops in C give; a
+// system library runs mruby's own loops in Ruby, with its release's faults
+// (no bignums in 3.1, no sizes for times/upto/downto, no end at a NaN bound).
+constexpr const char* on_a_system_library =
+    SIEVE_LINKS_TUNED_MRUBY ? nullptr
+                            : "a system library has mruby's own loops in Ruby, not the project's in C";
+
 // Return values; Enumerators without a block and their sizes; bignum,
 // Float, endless and exclusive bounds, and the ends of the 64-bit Integers;
 // break, next, redo, return, raise and ensure; lambdas, Symbols and Method
@@ -238,7 +245,7 @@ const snippet_case cases[] = {
      "[[], [], :refused, true, true]"},
 };
 
-SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(LoopIterators, cases);
+SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS_UNLESS(LoopIterators, cases, on_a_system_library);
 
 // The loops called from C (mrb_funcall_with_block), where no VM can run the
 // loop in place: a VM of its own runs a block in Ruby, a block in C is
@@ -284,6 +291,7 @@ std::string loop_from_c(const from_c_case& c) {
 class LoopIteratorsFromC : public testing::TestWithParam<from_c_case> {};
 
 TEST_P(LoopIteratorsFromC, GivesRubysResult) {
+    if (on_a_system_library != nullptr) GTEST_SKIP() << on_a_system_library;
     EXPECT_EQ(loop_from_c(GetParam()), GetParam().cruby);
 }
 

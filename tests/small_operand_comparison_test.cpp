@@ -13,6 +13,13 @@
 namespace sieve::test {
 namespace {
 
+// The rows hold the project's comparison instructions to CRuby's answers;
+// a system library compiles the same code to mruby's own sends, with its
+// release's faults (3.1 has no bignums).
+constexpr const char* on_a_system_library =
+    SIEVE_LINKS_TUNED_MRUBY ? nullptr
+                            : "a system library has mruby's own comparisons, not the project's instructions";
+
 const char* const eq_not_looked_up =
     "mruby's BasicObject#!= is `self == other`, whose OP_EQ looks no Integer#== up for two fixnums";
 const char* const lt_not_looked_up = "mruby's OP_LT looks no Integer#< up for two fixnums; a method call does";
@@ -69,8 +76,8 @@ const snippet_case cases[] = {
      {{applies::mruby, "[true, true, :lt, true, false]", lt_not_looked_up}}},
 };
 
-SIEVE_SNIPPET_TABLE(SmallOperandComparison, cases);
-SIEVE_SNIPPET_TABLE_AFTER(SmallOperandComparisonAfterFibers, fibers_made, cases);
+SIEVE_SNIPPET_TABLE_UNLESS(SmallOperandComparison, "", cases, on_a_system_library);
+SIEVE_SNIPPET_TABLE_UNLESS(SmallOperandComparisonAfterFibers, fibers_made, cases, on_a_system_library);
 
 }  // namespace
 }  // namespace sieve::test

@@ -30,13 +30,17 @@ inline constexpr const char* fibers_made =
 
 }  // namespace sieve::test
 
-#define SIEVE_SNIPPET_TABLE_AFTER(suite, prelude, rows)                                          \
+// The same, skipped with the reason `skip_why` gives where it is not null
+// (a table of what only the tuned build gives, on a system library).
+#define SIEVE_SNIPPET_TABLE_UNLESS(suite, prelude, rows, skip_why)                               \
     class suite : public testing::TestWithParam<::sieve::test::snippet_case> {};                  \
     TEST_P(suite, GivesRubysResult) {                                                             \
+        if (const char* why = (skip_why)) GTEST_SKIP() << why;                                    \
         ::sieve::test::expect_result(GetParam(), prelude);                                        \
     }                                                                                             \
     INSTANTIATE_TEST_SUITE_P(Semantics, suite, testing::ValuesIn(rows), ::sieve::test::row_name())
 
+#define SIEVE_SNIPPET_TABLE_AFTER(suite, prelude, rows) SIEVE_SNIPPET_TABLE_UNLESS(suite, prelude, rows, nullptr)
 #define SIEVE_SNIPPET_TABLE(suite, rows) SIEVE_SNIPPET_TABLE_AFTER(suite, "", rows)
 
 namespace sieve::test {
@@ -66,9 +70,10 @@ inline std::string fiber_row_name(const testing::TestParamInfo<fiber_row>& info)
 
 // Every row twice, as Semantics/SUITE.GivesRubysResult/ROW_BeforeAnyFiber
 // and ROW_AfterFibers: the methods must not tell whether fibers exist.
-#define SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(suite, rows)                                  \
+#define SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS_UNLESS(suite, rows, skip_why)                \
     class suite : public testing::TestWithParam<::sieve::test::fiber_row> {};                     \
     TEST_P(suite, GivesRubysResult) {                                                             \
+        if (const char* why = (skip_why)) GTEST_SKIP() << why;                                    \
         const auto& [c, state] = GetParam();                                                      \
         ::sieve::test::expect_result(c, state.prelude);                                           \
     }                                                                                             \
@@ -76,3 +81,6 @@ inline std::string fiber_row_name(const testing::TestParamInfo<fiber_row>& info)
                              testing::Combine(testing::ValuesIn(rows),                            \
                                               testing::ValuesIn(::sieve::test::fiber_states)),    \
                              ::sieve::test::fiber_row_name)
+
+#define SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS(suite, rows) \
+    SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS_UNLESS(suite, rows, nullptr)
