@@ -10,14 +10,12 @@
  * vm-block-loop-of-a-c-method), as mruby-array-reject's Array#reject is:
  * called from Ruby code, the method's frame stays and the VM runs the block
  * above it, with no C frame between, so that the block can switch fibers;
- * each value the block returns goes to the VM's own step of select,
- * mrb_block_step_select (reject's with the test's sense turned, and the
- * element kept read as above), which keeps the element or not and gives
- * the next. The pass's values (receiver, result, index) live in VM stack
- * slots that the collector sees and Ruby code cannot reach; of the pass,
- * Ruby code can change only the receiver's elements and, found through
- * ObjectSpace, the result, as in CRuby, and the step reads both as it
- * finds them.
+ * each value the block returns goes to select_step, which keeps the element
+ * or not and gives the next. The pass's values (receiver, result, index)
+ * live in VM stack slots that the collector sees and Ruby code
+ * cannot reach; of the pass, Ruby code can change only the receiver's
+ * elements and, found through ObjectSpace, the result, as in CRuby, and the
+ * step reads both as it finds them.
  */
 #include <mruby.h>
 #include <mruby/array.h>
@@ -38,10 +36,9 @@
 #error "mruby-array-filters needs the project's patch vm-block-loop-of-a-c-method"
 #endif
 
-/* The pass's values of filter_map, in mrb_block_loop's slots (select's
-   are the VM's, MRB_REJECT_*). */
+/* The pass's values, in mrb_block_loop's slots. */
 enum { PASS_SELF, PASS_KEPT, PASS_INDEX, PASS_VALS };
-mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "filter_map's pass has more values than mrb_block_loop keeps");
+mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "select's pass has more values than mrb_block_loop keeps");
 
 /* The most elements the result has room for at the start: a receiver's
    length up to this, as the result of a pass that keeps them all; past
@@ -88,6 +85,26 @@ keep(mrb_state *mrb, mrb_value kept, mrb_value x)
   }
 }
 
+static mrb_bool
+select_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  struct RArray *self = mrb_ary_ptr(pass[PASS_SELF]);
+  mrb_value kept = pass[PASS_KEPT];
+  mrb_int i = mrb_fixnum(pass[PASS_INDEX]);
+
+  /* the block may have changed the receiver: read as it is now */
+  if (mrb_test(result)) {
+    keep(mrb, kept, i < ARY_LEN(self) ? ARY_PTR(self)[i] : mrb_nil_value());
+  }
+  if (++i >= ARY_LEN(self)) {
+    *next = kept;
+    return FALSE;
+  }
+  pass[PASS_INDEX] = mrb_fixnum_value(i);
+  *next = ARY_PTR(self)[i];
+  return TRUE;
+}
+
 /* Without a block: an Enumerator of the name the method was called by (as
    CRuby's, filter's is :filter), as Kernel#to_enum would make it, without
    calling the receiver's; its size is the receiver's, read when asked. */
@@ -115,11 +132,11 @@ array_select(mrb_state *mrb, mrb_value self)
   if (len == 0) return mrb_ary_new(mrb);
   mrb_value kept = mrb_ary_new_capa(mrb, len < KEPT_ROOM_MAX ? len : KEPT_ROOM_MAX);
   mrb_value pass[MRB_BLOCK_LOOP_VALS] = {mrb_nil_value()};
-  pass[MRB_REJECT_SELF] = self;
-  pass[MRB_REJECT_KEPT] = kept;
-  pass[MRB_REJECT_INDEX] = mrb_fixnum_value(0);
+  pass[PASS_SELF] = self;
+  pass[PASS_KEPT] = kept;
+  pass[PASS_INDEX] = mrb_fixnum_value(0);
   /* returned at once: called from the VM, the loop has only been set up */
-  return mrb_block_loop(mrb, block, RARRAY_PTR(self)[0], pass, mrb_block_step_select);
+  return mrb_block_loop(mrb, block, RARRAY_PTR(self)[0], pass, select_step);
 }
 
 /*
