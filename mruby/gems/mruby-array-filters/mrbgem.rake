@@ -9,8 +9,8 @@ MRuby::Gem::Specification.new('mruby-array-filters') do |gem|
   # Enumerable#filter_map is that gem's, which this one goes on with on
   # another receiver.
   gem.add_dependency 'mruby-enum-ext', core: 'mruby-enum-ext'
-  # Array#each as the project leaves it (a C method there), set up first so
-  # that filter_map and partition know it.
+  # Array#each as the project leaves it: filter_map and partition ask that
+  # gem whether a receiver's each is its own (sieve_array_iteration.h).
   gem.add_dependency 'mruby-array-iteration'
   # The code checks that it is built into the release it was written
   # against (its folder, mruby/X.Y/): build_config.rb defines

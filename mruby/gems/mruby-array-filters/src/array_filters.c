@@ -26,6 +26,8 @@
 #include <mruby/variable.h>
 #include <mruby/version.h>
 
+#include "sieve_array_iteration.h"
+
 #if MRUBY_RELEASE_MAJOR != SIEVE_MRUBY_RELEASE_MAJOR || MRUBY_RELEASE_MINOR != SIEVE_MRUBY_RELEASE_MINOR
 /* mrb_block_loop rests on how the project's release (mruby/X.Y/) calls
    blocks and switches fibers; another release needs its own look (and the
@@ -151,30 +153,10 @@ array_select(mrb_state *mrb, mrb_value self)
  */
 
 /* Where the methods this gem stands in for are kept: instance variables of
-   Array and Enumerable whose names Ruby code can neither list nor read
-   (none starts with "@"). */
-#define OWN_EACH "__sieve_own_each__"
+   Enumerable whose names Ruby code can neither list nor read (neither
+   starts with "@"). */
 #define RUBY_FILTER_MAP "__sieve_ruby_filter_map__"
 #define RUBY_PARTITION "__sieve_ruby_partition__"
-
-/* Array's each when the gem was set up, where it is a C function
-   (mruby-array-iteration's): the same code in every state. */
-static mrb_func_t own_each_function;
-
-/* Whether self's each is the one Array had when the gem was set up: a C
-   function (above), or a method in Ruby, kept alive by Array's hidden
-   variable, so that its address is never another method's. */
-static mrb_bool
-each_is_arrays_own(mrb_state *mrb, mrb_value self)
-{
-  struct RClass *c = mrb_class(mrb, self);
-  mrb_method_t m = mrb_method_search_vm(mrb, &c, MRB_SYM(each));
-
-  if (MRB_METHOD_UNDEF_P(m)) return FALSE;
-  if (MRB_METHOD_FUNC_P(m)) return own_each_function != NULL && MRB_METHOD_FUNC(m) == own_each_function;
-  mrb_value own = mrb_iv_get(mrb, mrb_obj_value(mrb->array_class), mrb_intern_lit(mrb, OWN_EACH));
-  return mrb_proc_p(own) && MRB_METHOD_PROC(m) == mrb_proc_ptr(own);
-}
 
 /* mruby's own method of that name, in the same frame: its frame and its
    block are this call's. */
@@ -213,7 +195,7 @@ enumerable_filter_map(mrb_state *mrb, mrb_value self)
   mrb_get_args(mrb, "&", &block);
   if (!mrb_array_p(self)) return ruby_method(mrb, self, RUBY_FILTER_MAP);
   if (mrb_nil_p(block)) return enumerator_of(mrb, self);
-  if (!each_is_arrays_own(mrb, self)) return ruby_method(mrb, self, RUBY_FILTER_MAP);
+  if (!sieve_array_each_is_arrays_own(mrb, self)) return ruby_method(mrb, self, RUBY_FILTER_MAP);
 
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
@@ -261,7 +243,7 @@ enumerable_partition(mrb_state *mrb, mrb_value self)
   mrb_get_args(mrb, "&", &block);
   if (!mrb_array_p(self)) return ruby_method(mrb, self, RUBY_PARTITION);
   if (mrb_nil_p(block)) return enumerator_of(mrb, self);
-  if (!each_is_arrays_own(mrb, self)) return ruby_method(mrb, self, RUBY_PARTITION);
+  if (!sieve_array_each_is_arrays_own(mrb, self)) return ruby_method(mrb, self, RUBY_PARTITION);
 
   mrb_value pair = mrb_assoc_new(mrb, mrb_ary_new(mrb), mrb_ary_new(mrb));
   if (RARRAY_LEN(self) == 0) return pair;
@@ -290,19 +272,10 @@ void
 mrb_mruby_array_filters_gem_init(mrb_state *mrb)
 {
   struct RClass *enumerable = mrb_module_get_id(mrb, MRB_SYM(Enumerable));
-  mrb_method_t each = mrb_method_search(mrb, mrb->array_class, MRB_SYM(each));
 
   /* two methods, as CRuby's Array has: neither is an alias of the other */
   mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(select), array_select, MRB_ARGS_BLOCK());
   mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(filter), array_select, MRB_ARGS_BLOCK());
-  /* Array's each: the fast way needs it to tell it from another */
-  if (!MRB_METHOD_UNDEF_P(each) && MRB_METHOD_FUNC_P(each)) {
-    own_each_function = MRB_METHOD_FUNC(each);
-  }
-  else if (!MRB_METHOD_UNDEF_P(each)) {
-    mrb_obj_iv_set(mrb, (struct RObject*)mrb->array_class, mrb_intern_lit(mrb, OWN_EACH),
-                   mrb_obj_value(MRB_METHOD_PROC(each)));
-  }
   stand_in(mrb, enumerable, MRB_SYM(filter_map), RUBY_FILTER_MAP, enumerable_filter_map);
   stand_in(mrb, enumerable, MRB_SYM(partition), RUBY_PARTITION, enumerable_partition);
 }

@@ -28,6 +28,8 @@
 #include <mruby/proc.h>
 #include <mruby/version.h>
 
+#include "sieve_array_iteration.h"
+
 #if MRUBY_RELEASE_MAJOR != SIEVE_MRUBY_RELEASE_MAJOR || MRUBY_RELEASE_MINOR != SIEVE_MRUBY_RELEASE_MINOR
 /* mrb_block_loop rests on how the project's release (mruby/X.Y/) calls
    blocks and switches fibers; another release needs its own look (and the
@@ -288,8 +290,8 @@ detect_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
   return FALSE;
 }
 
-static mrb_bool
-each_is_arrays(mrb_state *mrb, mrb_value self)
+mrb_bool
+sieve_array_each_is_arrays_own(mrb_state *mrb, mrb_value self)
 {
   if (!mrb_array_p(self)) return FALSE;
   struct RClass *c = mrb_class(mrb, self);
@@ -303,7 +305,7 @@ enum_detect(mrb_state *mrb, mrb_value self)
   mrb_value ifnone = mrb_nil_value(), block;
 
   mrb_get_args(mrb, "|o&", &ifnone, &block);
-  if (mrb_nil_p(block) || !mrb_nil_p(ifnone) || !each_is_arrays(mrb, self)) return replaced(mrb, self);
+  if (mrb_nil_p(block) || !mrb_nil_p(ifnone) || !sieve_array_each_is_arrays_own(mrb, self)) return replaced(mrb, self);
   if (RARRAY_LEN(self) == 0) return mrb_nil_value();
   return pass_over(mrb, self, block, mrb_nil_value(), detect_step);
 }
