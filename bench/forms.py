@@ -5,11 +5,14 @@ whole program run by sieve_run_file against the tuned library and stock
 mruby, the everyday ones by CRuby too.
 
   forms(script)                           {name: file}, the script's first
+  second_pass(script, out)                the script with a second pass a round
+  block_calls(script)                     how many times its pass calls the block
   everyday(benchmark_dir, out_dir)        {name: file}, mruby's written scaled
   forms_table(counts, wall)               the forms' table
   everyday_table(counts, wall, differ)    the everyday table
 """
 import math
+import re
 from pathlib import Path
 
 BENCH = Path(__file__).resolve().parent
@@ -29,6 +32,34 @@ def forms(script):
     for path in sorted((BENCH / "forms").glob("*.rb")):
         programs[path.stem] = path
     return programs
+
+
+# The script's pass over the remaining numbers, one block call an element.
+PASS = "      target = target.reject {|i| i % prime == 0 }\n"
+
+
+def second_pass(script, out):
+    """The script with its pass run once more each round, its result
+    dropped: the two programs' instructions differ by one pass a round."""
+    text = Path(script).read_text()
+    if PASS not in text:
+        raise SystemExit(f"{script}: no {PASS.strip()!r} to run twice")
+    out.write_text(text.replace(PASS, PASS.replace("target = ", "", 1) + PASS))
+    return out
+
+
+def block_calls(script):
+    """The block calls of the script's pass over all its rounds: the sieve
+    run here on the limit the script sets."""
+    limit = int(re.search(r"Sieve\.sieve\((\d+)\)", Path(script).read_text()).group(1))
+    target, calls = list(range(2, limit + 1)), 0
+    while target:
+        prime = target.pop(0)
+        if prime * prime > limit:
+            break
+        calls += len(target)
+        target = [i for i in target if i % prime]
+    return calls
 
 
 def everyday(benchmark_dir, out_dir):
