@@ -85,11 +85,18 @@ store(mrb_state *mrb, mrb_value self, mrb_int i, mrb_value x)
   }
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 /* One element's step (CRuby's reject_bang_i and select_bang_i): the
    element kept where the block's value is keep_when (truthy for select!
    and keep_if), the next one read afresh; at the end, the method's value
-   (nil_if_unchanged: nil when nothing was removed) and the tail closed. */
-static inline mrb_bool
+   (nil_if_unchanged: nil when nothing was removed) and the tail closed.
+   Forced inline: each method's step its own, its two flags constants. */
+static ALWAYS_INLINE mrb_bool
 step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next,
      mrb_bool keep_when, mrb_bool nil_if_unchanged)
 {
