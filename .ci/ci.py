@@ -66,7 +66,8 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayIteration", "ArrayIterationFromC",
                     "ArrayReject", "ArrayRejectFromC",
-                    "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition",
+                    "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition", "ArrayFiltersInPlace",
+                    "ArrayFiltersInPlaceCBlock", "ArrayFiltersInPlaceFromC",
                     "ArrayFilterMapPartitionAfterFibers", "ArrayFiltersFromC",
                     "LoopIterators", "LoopIteratorsFromC",
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",

@@ -2,7 +2,8 @@
 patches make fast: Integer#%, ==, !=, <, <=, > and >= on small Integers
 (literal, upvalue and register operands, fused or not, with jumps around
 them, as values and as conditions), the block loops of
-reject/select/filter/filter_map/partition/each and Array's other iteration
+reject/select/filter/filter_map/partition/each, the in-place reject!,
+select!, filter!, delete_if and keep_if and Array's other iteration
 methods, the C loops of times, upto, downto, Range#each and Hash's each
 over bounds of every kind, with every way out of a block (called directly, by send and through
 a Method object), receivers changed during a pass, fibers, methods past 255
@@ -187,7 +188,8 @@ class Program:
         setup2, inner2, other = self.divisor()
         setup, inner = setup + "; " + setup2, inner + "; " + inner2
         method = self.pick("reject", "reject", "reject", "select", "select", "filter", "each", "map", "count",
-                           "reject!", "select!", "each_with_index", "find_all", "filter_map", "partition")
+                           "reject!", "select!", "each_with_index", "find_all", "filter_map", "partition",
+                           "delete_if", "keep_if", "filter!")
         # called as Ruby code calls it, or through a C function of mruby's
         # (send, a Method object), whose VM of its own runs the block
         call = self.pick(f"sv_a.{method}", f"sv_a.{method}", f"sv_a.{method}", f"sv_a.send(:{method})",

@@ -268,6 +268,10 @@ stand_in(mrb_state *mrb, struct RClass *enumerable, mrb_sym name, const char *ke
   mrb_define_method_id(mrb, enumerable, name, func, MRB_ARGS_BLOCK());
 }
 
+/* Array#reject!, delete_if, select!, filter! and keep_if
+   (array_filters_in_place.c) */
+void sieve_array_filters_in_place_init(mrb_state *mrb);
+
 void
 mrb_mruby_array_filters_gem_init(mrb_state *mrb)
 {
@@ -278,6 +282,7 @@ mrb_mruby_array_filters_gem_init(mrb_state *mrb)
   mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(filter), array_select, MRB_ARGS_BLOCK());
   stand_in(mrb, enumerable, MRB_SYM(filter_map), RUBY_FILTER_MAP, enumerable_filter_map);
   stand_in(mrb, enumerable, MRB_SYM(partition), RUBY_PARTITION, enumerable_partition);
+  sieve_array_filters_in_place_init(mrb);
 }
 
 void
