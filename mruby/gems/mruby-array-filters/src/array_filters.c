@@ -97,17 +97,20 @@ select_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
   struct RArray *self = mrb_ary_ptr(pass[PASS_SELF]);
   mrb_value kept = pass[PASS_KEPT];
   mrb_int i = mrb_fixnum(pass[PASS_INDEX]);
+  /* the block may have changed the receiver: read as it is now, once
+     (keeping changes only the result) */
+  mrb_int len = ARY_LEN(self);
+  const mrb_value *ptr = ARY_PTR(self);
 
-  /* the block may have changed the receiver: read as it is now */
   if (mrb_test(result)) {
-    keep(mrb, kept, i < ARY_LEN(self) ? ARY_PTR(self)[i] : mrb_nil_value());
+    keep(mrb, kept, i < len ? ptr[i] : mrb_nil_value());
   }
-  if (++i >= ARY_LEN(self)) {
+  if (++i >= len) {
     *next = kept;
     return FALSE;
   }
   pass[PASS_INDEX] = mrb_fixnum_value(i);
-  *next = ARY_PTR(self)[i];
+  *next = ptr[i];
   return TRUE;
 }
 
