@@ -47,10 +47,14 @@ mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "select's pass has more val
    it the result grows as it fills. */
 #define KEPT_ROOM_MAX 65536
 
+/* The steps run on every block call; the build's profile, trained on
+   sieve's script, finds them cold and would call their helpers. */
 #if defined(__GNUC__) || defined(__clang__)
 #define NOINLINE __attribute__((noinline))
+#define ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define NOINLINE
+#define ALWAYS_INLINE inline
 #endif
 
 /* Out of line, so that the step's common path calls nothing and saves no
@@ -72,7 +76,7 @@ keep_by_push(mrb_state *mrb, mrb_value kept, mrb_value x)
 /* Keeps x in the result: in place while the result has room, is its own
    (not sharing a buffer) and is not frozen, as it is unless Ruby code
    took it through ObjectSpace and changed it; else by mrb_ary_push. */
-static inline void
+static ALWAYS_INLINE void
 keep(mrb_state *mrb, mrb_value kept, mrb_value x)
 {
   struct RArray *a = mrb_ary_ptr(kept);
@@ -93,17 +97,20 @@ select_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
   struct RArray *self = mrb_ary_ptr(pass[PASS_SELF]);
   mrb_value kept = pass[PASS_KEPT];
   mrb_int i = mrb_fixnum(pass[PASS_INDEX]);
+  /* the block may have changed the receiver: read as it is now, once
+     (keeping changes only the result) */
+  mrb_int len = ARY_LEN(self);
+  const mrb_value *ptr = ARY_PTR(self);
 
-  /* the block may have changed the receiver: read as it is now */
   if (mrb_test(result)) {
-    keep(mrb, kept, i < ARY_LEN(self) ? ARY_PTR(self)[i] : mrb_nil_value());
+    keep(mrb, kept, i < len ? ptr[i] : mrb_nil_value());
   }
-  if (++i >= ARY_LEN(self)) {
+  if (++i >= len) {
     *next = kept;
     return FALSE;
   }
   pass[PASS_INDEX] = mrb_fixnum_value(i);
-  *next = ARY_PTR(self)[i];
+  *next = ptr[i];
   return TRUE;
 }
 

@@ -95,9 +95,17 @@ pass_over(mrb_state *mrb, mrb_value self, mrb_value block, mrb_value result, mrb
   return mrb_block_loop(mrb, block, first, pass, step);
 }
 
+/* The steps run on every block call; the build's profile, trained on
+   sieve's script, finds them cold and would call their helpers. */
+#if defined(__GNUC__) || defined(__clang__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 /* The next element into *next (and its slot), or FALSE past the last: the
    block may have changed the receiver, which is read as it is now. */
-static inline mrb_bool
+static ALWAYS_INLINE mrb_bool
 next_element(mrb_value *pass, mrb_value *next)
 {
   struct RArray *a = mrb_ary_ptr(pass[PASS_SELF]);

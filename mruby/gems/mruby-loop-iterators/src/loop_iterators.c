@@ -65,9 +65,17 @@ enum { PAIRS_SELF, PAIRS_KEYS, PAIRS_VALUES, PAIRS_INDEX, PAIRS_VALS };
 mrb_static_assert2(COUNT_VALS <= MRB_BLOCK_LOOP_VALS && ENDLESS_VALS <= MRB_BLOCK_LOOP_VALS &&
                    PAIRS_VALS <= MRB_BLOCK_LOOP_VALS, "a pass has more values than mrb_block_loop keeps");
 
+/* The steps run on every block call; the build's profile, trained on
+   sieve's script, finds them cold and would call their helpers. */
+#if defined(__GNUC__) || defined(__clang__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 /* mrb_int_value, with the common case in line: word boxing's boxes an
    Integer past the immediate ones out of line, and so its test. */
-static inline mrb_value
+static ALWAYS_INLINE mrb_value
 int_value(mrb_state *mrb, mrb_int i)
 {
   return FIXABLE(i) ? mrb_fixnum_value(i) : mrb_int_value(mrb, i);
