@@ -73,7 +73,7 @@ GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayIteratio
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
                     "OperatorAssignment", "SmallOperandComparison",
                     "SmallOperandComparisonAfterFibers", "MethodCache", "MethodCacheSlots", "MethodHooks",
-                    "CallSite", "CallSiteAfterFibers", "RangeToA", "RangeToAFixnumLimit",
+                    "CallSite", "CallSiteAfterFibers", "CallFrames", "RangeToA", "RangeToAFixnumLimit",
                     "VariableTables", "SieveMethod",
                     "ProgramRun", "ProgramOutput", "Program", "Oracle", "DefaultAllocation",
                     "DefaultAllocationStates"]

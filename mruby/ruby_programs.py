@@ -9,8 +9,9 @@ over bounds of every kind, with every way out of a block (called directly, by se
 a Method object), receivers changed during a pass, fibers, methods past 255
 registers, `x += n`, comparisons with bignums and NaN, Range#to_a, variable
 and method tables as they grow, methods redefined before and during a loop,
-and a hot call site whose method changes between its calls or inside the
-method it calls.
+a hot call site whose method changes between its calls or inside the
+method it calls, and Ruby methods of every kind of parameters called from
+one site with as many arguments as they take, fewer or more.
 
 Every program is deterministic (no object ids, no times, no hash order but
 insertion order) and prints its results with `p`; each part rescues what it
@@ -471,12 +472,60 @@ class Program:
             return self.in_fiber(["$sv_in_fiber = true", *lines[:-1], "$sv_in_fiber = false", "sv_out"])
         return lines
 
+    def plain_frames(self):
+        """Ruby methods of every kind of parameters called from one site on
+        receivers of a few classes, given as many arguments as they take,
+        fewer or more: locals past the arguments set on some calls only, a
+        block's closure over the frame called after it returned, an ensure
+        clause, recursion; a class's method redefined with other parameters
+        between passes or inside the method called."""
+        defs = [
+            "def sv_g(a) if a.is_a?(Integer) && a > 2; t = a * 2; u = [t]; end; [:one, a, t, u] end",
+            "def sv_g(a, b) w = [a, b] if a == 1; [:two, a, b, w] end",
+            "def sv_g(a, b = 5) [:opt, a, b] end",
+            "def sv_g(*a) [:rest, a.size] end",
+            "def sv_g(a, &b) [:blk, a, b ? b.call(a) : nil] end",
+            "def sv_g(a, k: 2) [:key, a, k] end",
+            "def sv_g(a, *r, z) [:post, a, r.size, z] end",
+            "def sv_g() [:none] end",
+            "def sv_g(a) v = [a]; -> { v << :late } end",
+            "def sv_g(a) return [:ens, a] ensure $sv_ens += 1 end",
+            "def sv_g(a) a.is_a?(Integer) && a > 0 ? sv_g(a - 1) + 1 : 0 end",
+            "def sv_g(a, b = a.to_s, *r, &blk) [:all, a, b, r.size, blk ? 1 : 0] end",
+        ]
+        call = self.pick("sv_x.sv_g(i)", "sv_x.sv_g(i, i)", "sv_x.sv_g", "sv_x.sv_g(i, i, i)",
+                         "sv_x.sv_g(i) { |y| y * 3 }", "sv_x.sv_g(i % 3)")
+        k = self.rng.randint(0, 7)
+        change = f"SvP{self.rng.randint(1, 3)}.class_eval {{ {self.pick(*defs)} }}"
+        inside = self.rng.random() < 0.3
+        first = self.pick(*defs)
+        if inside:
+            first = first.replace("def sv_g(", "def sv_g_orig(", 1)
+            first += f"; def sv_g(*a, &b) ({change}) if $sv_pass == {k}; sv_g_orig(*a, &b) end"
+        lines = [
+            "$sv_ens = 0",
+            f"sv_cs = [Class.new {{ {first} }}, Class.new {{ {self.pick(*defs)} }}, "
+            f"Class.new {{ {self.pick(*defs)} }}]",
+            "sv_cs.each_with_index { |c, j| Object.send(:remove_const, :\"SvP#{j + 1}\") if "
+            "Object.const_defined?(:\"SvP#{j + 1}\"); Object.const_set(:\"SvP#{j + 1}\", c) }",
+            f"sv_os = [{self.pick('SvP1.new, SvP2.new, SvP3.new', 'SvP1.new, SvP1.new', 'SvP2.new, SvP3.new, SvP2.new')}]",
+            "sv_out = []",
+            "(0..7).each do |i|",
+            "  $sv_pass = i",
+            "" if inside else f"  ({change}) if i == {k}",
+            f"  sv_os.each {{ |sv_x| sv_out << sv_try {{ begin; {call}; rescue ArgumentError => e; "
+            "[:argument_error, e.message]; end } }",
+            "end",
+            "[sv_out.map { |x| x.is_a?(Proc) ? x.call : x }, $sv_ens]",
+        ]
+        return lines
+
     def method_part(self):
         kind = self.rng.choices(
             [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
              self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site,
-             self.iteration_pass, self.loop_pass],
-            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4])[0]
+             self.iteration_pass, self.loop_pass, self.plain_frames],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4, 3])[0]
         self.count += 1
         name = f"sv_part{self.count}"
         body = ["sv_in_fiber = false", *kind()]
