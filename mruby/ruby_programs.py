@@ -1,7 +1,8 @@
 """Small Ruby programs, made from a seed, aimed at the paths the speed
 patches make fast: Integer#%, ==, !=, <, <=, > and >= on small Integers
 (literal, upvalue and register operands, fused or not, with jumps around
-them, as values and as conditions), the block loops of
+them, as values and as conditions of if, unless, while, until, ternaries
+and && and ||, fused with the jump on them or not), the block loops of
 reject/select/filter/filter_map/partition/each, the in-place reject!,
 select!, filter!, delete_if and keep_if and Array's other iteration
 methods, the C loops of times, upto, downto, Range#each and Hash's each
@@ -520,12 +521,43 @@ class Program:
         ]
         return lines
 
+    def conditions(self):
+        """Comparisons of every kind of operand as the conditions of if,
+        unless, a ternary, while and until, inside && and ||, and with their
+        answer kept past the branch (the compiler fuses a comparison with the
+        jump on its answer), in a block and in the method, with a method
+        redefined during the pass."""
+        b, small = self.operand(), self.rng.choice(SMALL[:12])
+        op = self.pick("<", "<=", ">", ">=", "==", "!=")
+        cond = f"sv_x {op} {self.pick(b, 'sv_b', small)}"
+        other = f"sv_x {self.pick('<', '==', '!=', '>=')} {self.rng.choice(SMALL[:12])}"
+        form = self.pick(
+            f"sv_out << (({cond}) ? :y : :n)", f"sv_out << :i if {cond}", f"sv_out << :u unless {cond}",
+            f"if {cond} then sv_out << 1 else sv_out << 2 end", f"sv_out << (({cond}) && :t)",
+            f"sv_out << (({cond}) || :f)", f"sv_out << :a if {cond} && {other}",
+            f"sv_out << :o if {cond} || {other}", f"sv_out << :n unless {other} || {cond}",
+            f"sv_n = 0; sv_n += 1 while {cond} && sv_n < 3; sv_out << sv_n",
+            f"sv_n = 0; sv_n += 1 until ({cond}) || sv_n > 2; sv_out << sv_n",
+            f"sv_n = 0; while {cond}; sv_n += 1; break if sv_n > 2; end; sv_out << sv_n",
+            f"sv_n = 0; until {cond}; sv_n += 1; break if sv_n > 2; end; sv_out << sv_n",
+            f"sv_v = ({cond}); sv_out << (sv_v ? sv_v : :no)",
+            f"sv_out << ((sv_i.even? ? {cond} : {other}) ? 1 : 0)")
+        k = self.rng.randint(0, 4)
+        change = f"({self.rng.choice(REDEFINITIONS)}) if sv_i == {k}" if self.rng.random() < 0.3 else ""
+        values = ", ".join(self.operand() for _ in range(5))
+        if self.rng.random() < 0.5:
+            return ["sv_out = []", f"sv_b = {b}", f"[{values}].each_with_index do |sv_x, sv_i|", f"  {change}",
+                    f"  sv_out << sv_try {{ {form}; :ok }}", "end", "sv_out"]
+        return ["sv_out = []", f"sv_b = {b}", f"sv_xs = [{values}]", "sv_i = 0", "while sv_i < sv_xs.size",
+                "  sv_x = sv_xs[sv_i]", f"  {change}", f"  sv_out << sv_try {{ {form}; :ok }}", "  sv_i += 1",
+                "end", "sv_out"]
+
     def method_part(self):
         kind = self.rng.choices(
             [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
              self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site,
-             self.iteration_pass, self.loop_pass, self.plain_frames],
-            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4, 3])[0]
+             self.iteration_pass, self.loop_pass, self.plain_frames, self.conditions],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4, 3, 4])[0]
         self.count += 1
         name = f"sv_part{self.count}"
         body = ["sv_in_fiber = false", *kind()]
