@@ -66,7 +66,7 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayIteration", "ArrayIterationFromC",
                     "ArrayReject", "ArrayRejectFromC", "ArraySum", "ArrayMinByMaxBy", "ArraySortBy",
-                    "ArrayReductions", "ArrayReductionsFromC",
+                    "ArrayIndex", "ArrayReductions", "ArrayReductionsFromC",
                     "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition",
                     "ArrayFilterMapPartitionAfterFibers", "ArrayFiltersFromC",
                     "LoopIterators", "LoopIteratorsFromC",

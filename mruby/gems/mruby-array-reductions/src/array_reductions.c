@@ -147,14 +147,15 @@ hidden_set(mrb_state *mrb, mrb_value ary, mrb_int i, mrb_value v)
 
 /* The pass over self's elements from the first, which must be there;
    returned at once by the method: called from the VM, the loop has only
-   been set up. */
+   been set up. calls_ruby: whether the step may call Ruby. */
 static mrb_value
-pass_over(mrb_state *mrb, mrb_value self, mrb_value block, mrb_value result, mrb_block_step_func *step)
+pass_over(mrb_state *mrb, mrb_value self, mrb_value block, mrb_value result, mrb_block_step_func *step,
+          mrb_bool calls_ruby)
 {
   mrb_value pass[MRB_BLOCK_LOOP_VALS];
   mrb_value first = RARRAY_PTR(self)[0];
 
-  call_infos_stay_put(mrb);
+  if (calls_ruby) call_infos_stay_put(mrb);
   for (int i = 0; i < MRB_BLOCK_LOOP_VALS; i++) pass[i] = mrb_nil_value();
   pass[PASS_SELF] = self;
   pass[PASS_INDEX] = mrb_fixnum_value(0);
@@ -213,18 +214,23 @@ compare(mrb_state *mrb, mrb_value a, mrb_value b)
     return n < 0 ? -1 : n > 0;
   }
 
+  /* what the calls leave in the arena goes with them: a sort makes many */
+  int ai = mrb_gc_arena_save(mrb);
+  int n = 0;
   mrb_value c = mrb_funcall_id(mrb, a, MRB_OPSYM(cmp), 1, b);
   if (mrb_nil_p(c)) comparison_failed(mrb, a, b);
   if (mrb_fixnum_p(c)) {
-    mrb_int n = mrb_fixnum(c);
-    return n < 0 ? -1 : n > 0;
+    n = mrb_fixnum(c) < 0 ? -1 : mrb_fixnum(c) > 0;
   }
-  /* as CRuby's rb_cmpint: any other value by its own > and < */
-  mrb_gc_protect(mrb, c);
-  mrb_value zero = mrb_fixnum_value(0);
-  if (mrb_test(mrb_funcall_id(mrb, c, MRB_OPSYM(gt), 1, zero))) return 1;
-  if (mrb_test(mrb_funcall_id(mrb, c, MRB_OPSYM(lt), 1, zero))) return -1;
-  return 0;
+  else {
+    /* as CRuby's rb_cmpint: any other value by its own > and < */
+    mrb_value zero = mrb_fixnum_value(0);
+    mrb_gc_protect(mrb, c);
+    if (mrb_test(mrb_funcall_id(mrb, c, MRB_OPSYM(gt), 1, zero))) n = 1;
+    else if (mrb_test(mrb_funcall_id(mrb, c, MRB_OPSYM(lt), 1, zero))) n = -1;
+  }
+  mrb_gc_arena_restore(mrb, ai);
+  return n;
 }
 
 /*
@@ -277,7 +283,7 @@ array_sum(mrb_state *mrb, mrb_value self)
   mrb_get_args(mrb, "|o&", &total, &block);
   check_array(mrb, self);
   if (RARRAY_LEN(self) == 0) return total;
-  if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step);
+  if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step, TRUE);
 
   /* no block: no Ruby code runs but +, which may change the receiver */
   int ai = mrb_gc_arena_save(mrb);
@@ -360,7 +366,7 @@ by(mrb_state *mrb, mrb_value self, mrb_block_step_func *step)
   mrb_value best = hidden_array(mrb, BEST_VALS);
   ARY_SET_LEN(mrb_ary_ptr(best), BEST_VALS);
   for (int i = 0; i < BEST_VALS; i++) RARRAY_PTR(best)[i] = mrb_nil_value();
-  return pass_over(mrb, self, block, best, step);
+  return pass_over(mrb, self, block, best, step, TRUE);
 }
 
 static mrb_value
@@ -447,7 +453,71 @@ enum_sort_by(mrb_state *mrb, mrb_value self)
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
   mrb_value keys = hidden_array(mrb, len < 32768 ? 2 * len : 65536);
-  return pass_over(mrb, self, block, keys, sort_by_step);
+  return pass_over(mrb, self, block, keys, sort_by_step, TRUE);
+}
+
+/*
+ * Array#index and #find_index (CRuby's other name for it, Array's own
+ * there too) with a block and no argument: the index of the first element
+ * the block is true for. With an argument (a block given as well is left
+ * unused, as CRuby does, which warns), mruby's own Array#index, which this
+ * method holds; without either, an Enumerator of the name called.
+ */
+static mrb_bool
+index_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  (void)mrb;
+  if (mrb_test(result)) {
+    *next = pass[PASS_INDEX];
+    return FALSE;
+  }
+  if (next_element(pass, next)) return TRUE;
+  *next = mrb_nil_value();
+  return FALSE;
+}
+
+static mrb_value
+array_index(mrb_state *mrb, mrb_value self)
+{
+  mrb_value obj, block;
+  mrb_bool given;
+
+  mrb_get_args(mrb, "|o?&", &obj, &given, &block);
+  check_array(mrb, self);
+  if (given) {
+    mrb_callinfo *ci = mrb->c->ci;
+    ci->stack[mrb_ci_bidx(ci)] = mrb_nil_value();
+    return replaced(mrb, self);
+  }
+  if (mrb_nil_p(block)) return enumerator(mrb, self, mrb_get_mid(mrb));
+  if (RARRAY_LEN(self) == 0) return mrb_nil_value();
+  return pass_over(mrb, self, block, mrb_nil_value(), index_step, FALSE);
+}
+
+/* Array#index, mruby's own in Ruby, held by the C method for both names. */
+static int
+find_array_index(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *data)
+{
+  (void)mrb;
+  if (mid == MRB_SYM(index)) *(mrb_method_t*)data = m;
+  return 0;
+}
+
+static void
+stand_in_for_array_index(mrb_state *mrb, struct RClass *array)
+{
+  mrb_method_t kept_index, m;
+  mrb_value kept;
+
+  MRB_METHOD_FROM_PROC(kept_index, NULL);
+  mrb_mt_foreach(mrb, array, find_array_index, &kept_index);
+  if (MRB_METHOD_UNDEF_P(kept_index) || MRB_METHOD_FUNC_P(kept_index)) {
+    mrb_raise(mrb, E_NOTIMP_ERROR, "mruby-array-reductions: no Array#index in Ruby to stand in for");
+  }
+  kept = mrb_obj_value(MRB_METHOD_PROC(kept_index));
+  MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, array_index, 1, &kept));
+  mrb_define_method_raw(mrb, array, MRB_SYM(index), m);
+  mrb_define_method_raw(mrb, array, MRB_SYM(find_index), m);
 }
 
 /* The methods that stand in for Enumerable's, each holding the one it
@@ -506,6 +576,7 @@ mrb_mruby_array_reductions_gem_init(mrb_state *mrb)
 {
   /* Array's own, as CRuby's Array has it */
   mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(sum), array_sum, MRB_ARGS_OPT(1) | MRB_ARGS_BLOCK());
+  stand_in_for_array_index(mrb, mrb->array_class);
   stand_in_for_enumerables(mrb, mrb_module_get_id(mrb, MRB_SYM(Enumerable)));
 }
 
