@@ -143,7 +143,7 @@ const snippet_case sort_by_cases[] = {
      "class List < Array; end; l = List[3, 1, 2]; r = l.sort_by { |x| x }; a = [2, 1]; s = a.sort_by { |x| x }; [r, r.class, l, s.equal?(a), a, a.frozen?, [1, 2].freeze.sort_by { |x| -x }]",
      "[[1, 2, 3], Array, [3, 1, 2], false, [2, 1], false, [2, 1]]"},
     {"sort_by_many_keys",
-     "a = (1..300).map { |i| (i * 7919) % 301 }; r = a.sort_by { |x| -x }; s = a.sort_by { |x| x.to_s }; [r == a.sort.reverse, r.size, s == a.sort_by(&:to_s), s.first(3), (1..2000).to_a.reverse.sort_by { |x| x * 1.0 } == (1..2000).to_a]",
+     "a = (1..300).map { |i| (i * 7919) % 301 }; r = a.sort_by { |x| -x }; s = a.sort_by { |x| x.to_s }; [r == a.sort.reverse, r.size, s == a.map(&:to_s).sort.map(&:to_i), s.first(3), (1..2000).to_a.reverse.sort_by { |x| x * 1.0 } == (1..2000).to_a]",
      "[true, 300, true, [1, 10, 100], true]"},
     {"sort_by_keys_of_every_kind",
      "[[2**70, 3, -2**64].sort_by { |x| x }, [2, 1.5, 3].sort_by { |x| x }, [[1, 2], [1, 1], [0, 9]].sort_by { |x| x }, [:b, :c, :a].sort_by { |x| x }, [3, 1, 2].sort_by { |x| Rational(x, 3) }]",
