@@ -391,26 +391,28 @@ enum_max_by(mrb_state *mrb, mrb_value self)
 /* Each key beside its element; past the last, the elements in their keys'
    order, by a merge sort of their indices that keeps equal keys in the
    order of their elements. The sort may call Ruby (<=>): the keys and the
-   indices' buffer are in the pass's slots, out of Ruby code's reach. */
+   indices are in the pass's slots, out of Ruby code's reach. */
 static mrb_bool
 sort_by_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 {
   mrb_value keys = pass[PASS_RESULT];
 
+  mrb_gc_protect(mrb, result);
   mrb_ary_push(mrb, keys, result);
   mrb_ary_push(mrb, keys, pass[PASS_ELEMENT]);
   if (next_element(pass, next)) return TRUE;
 
   mrb_int n = RARRAY_LEN(keys) / 2;
-  /* the indices' buffer, a String of no class in the element's slot */
-  mrb_value buffer = mrb_str_new(mrb, NULL, sizeof(mrb_int) * 2 * n);
-  mrb_str_ptr(buffer)->c = NULL;
-  pass[PASS_ELEMENT] = buffer;
-  mrb_int *order = (mrb_int*)RSTRING_PTR(buffer);
-  mrb_int *spare = order + n;
-  mrb_int *sorted = order;
+  /* the indices, as Integers, twice (the order so far and the next), in
+     an Array of no class in the element's slot, filled before the
+     collector can see it */
+  mrb_value buffer = hidden_array(mrb, 2 * n);
+  mrb_value *sorted = RARRAY_PTR(buffer);
+  mrb_value *spare = sorted + n;
 
-  for (mrb_int i = 0; i < n; i++) order[i] = i;
+  for (mrb_int i = 0; i < n; i++) sorted[i] = spare[i] = mrb_fixnum_value(i);
+  ARY_SET_LEN(mrb_ary_ptr(buffer), 2 * n);
+  pass[PASS_ELEMENT] = buffer;
   for (mrb_int width = 1; width < n; width *= 2) {
     for (mrb_int lo = 0; lo < n; lo += 2 * width) {
       mrb_int mid = lo + width < n ? lo + width : n;
@@ -419,20 +421,20 @@ sort_by_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 
       while (l < mid && r < hi) {
         const mrb_value *k = RARRAY_PTR(keys);
-        if (compare(mrb, k[2 * sorted[l]], k[2 * sorted[r]]) <= 0) spare[o++] = sorted[l++];
+        if (compare(mrb, k[2 * mrb_fixnum(sorted[l])], k[2 * mrb_fixnum(sorted[r])]) <= 0) spare[o++] = sorted[l++];
         else spare[o++] = sorted[r++];
       }
       while (l < mid) spare[o++] = sorted[l++];
       while (r < hi) spare[o++] = sorted[r++];
     }
-    mrb_int *t = sorted;
+    mrb_value *t = sorted;
     sorted = spare;
     spare = t;
   }
 
   mrb_value out = mrb_ary_new_capa(mrb, n);
   for (mrb_int i = 0; i < n; i++) {
-    RARRAY_PTR(out)[i] = RARRAY_PTR(keys)[2 * sorted[i] + 1];
+    RARRAY_PTR(out)[i] = RARRAY_PTR(keys)[2 * mrb_fixnum(sorted[i]) + 1];
   }
   ARY_SET_LEN(mrb_ary_ptr(out), n);
   *next = out;
