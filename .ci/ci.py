@@ -65,7 +65,8 @@ GC_STRESS = "-DSIEVE_MRUBY_DEFINES=MRB_GC_STRESS;MRB_DEBUG"
 # Range#to_a's, the variable tables', the sieve's own tests and the default
 # allocation's.
 GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayIteration", "ArrayIterationFromC",
-                    "ArrayReject", "ArrayRejectFromC",
+                    "ArrayReject", "ArrayRejectFromC", "ArraySum", "ArrayMinByMaxBy", "ArraySortBy",
+                    "ArrayIndex", "ArrayReductions", "ArrayReductionsFromC",
                     "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition", "ArrayFiltersInPlace",
                     "ArrayFiltersInPlaceCBlock", "ArrayFiltersInPlaceFromC",
                     "ArrayFilterMapPartitionAfterFibers", "ArrayFiltersFromC",

@@ -1,0 +1,589 @@
+/*
+ * Array's own sum, and Enumerable's min_by, max_by and sort_by over an
+ * Array whose each is Array's own, as CRuby's: the elements are read from
+ * the receiver itself (no method of it is called), the length afresh on
+ * every step, and the element a result holds is the one the block was
+ * given. Keys are compared as CRuby compares them: two Integers, two
+ * Floats or two Strings directly, anything else by <=>, whose nil is
+ * "comparison of X with Y failed". sum adds as mruby's own sum does (its
+ * value after value with +, Integers and Floats directly): CRuby's
+ * compensated sum of Floats can differ from it in the last digit.
+ *
+ * The block is called through mrb_block_loop (the project's patch
+ * vm-block-loop-of-a-c-method), as mruby-array-filters' are: called from
+ * Ruby code, the VM runs the block above the method's frame, with no C
+ * frame between, so that the block can switch fibers; each value the block
+ * returns goes to the method's step. The pass's values live in VM stack
+ * slots that the collector sees and Ruby code cannot reach; what does not
+ * fit there lives in an Array of no class, which Ruby code cannot find
+ * (ObjectSpace skips it).
+ *
+ * On any other receiver, an Array whose each has been redefined, or with
+ * an argument (min_by(n)), mruby's own method, written in Ruby, goes on in
+ * the same frame (mrb_exec_irep), held in the C method's environment.
+ */
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/class.h>
+#include <mruby/internal.h>
+#include <mruby/numeric.h>
+#include <mruby/presym.h>
+#include <mruby/proc.h>
+#include <mruby/string.h>
+#include <mruby/version.h>
+
+#include "sieve_array_iteration.h"
+
+#if MRUBY_RELEASE_MAJOR != SIEVE_MRUBY_RELEASE_MAJOR || MRUBY_RELEASE_MINOR != SIEVE_MRUBY_RELEASE_MINOR
+/* mrb_block_loop rests on how the project's release (mruby/X.Y/) calls
+   blocks and switches fibers, and call_infos_stay_put on how it grows its
+   call infos; another release needs its own look (and the semantics table
+   run). */
+#error "mruby-array-reductions is built into another mruby release than the project's"
+#endif
+#ifndef MRB_BLOCK_LOOP_VALS
+#error "mruby-array-reductions needs the project's patch vm-block-loop-of-a-c-method"
+#endif
+
+/* The pass's values, in mrb_block_loop's slots: the receiver, the index
+   of the element the block has, the element itself (the block may take it
+   out of the receiver, or assign to its parameter), and the method's own:
+   sum's total, min_by's and max_by's best (an Array of no class: its key
+   and its element), sort_by's keys (an Array of no class: each key and
+   its element). */
+enum { PASS_SELF, PASS_INDEX, PASS_ELEMENT, PASS_RESULT, PASS_VALS };
+mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "the pass has more values than mrb_block_loop keeps");
+
+/*
+ * The steps call Ruby (<=>, +), and OP_RETURN, which calls a step, holds
+ * the address of the block's call info across it: a call that grew the
+ * call infos' array would move it under the VM. mruby 3.3 grows that array
+ * by doubling it up to the first size past MRB_CALL_LEVEL_MAX (vm.c's
+ * cipush), and raises SystemStackError rather than grow it further: made
+ * that size before the loop starts (from the method, called as any C
+ * function is), it never moves during the pass, and the calls nest as
+ * deep as before. The level is vm.c's, which does not export it.
+ */
+#ifndef MRB_CALL_LEVEL_MAX
+#ifdef __clang__
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MRB_CALL_LEVEL_MAX 128
+#else
+#define MRB_CALL_LEVEL_MAX 512
+#endif
+#endif
+
+static void
+call_infos_stay_put(mrb_state *mrb)
+{
+  struct mrb_context *c = mrb->c;
+  ptrdiff_t capacity = c->ciend - c->cibase;
+
+  /* cipush grows a full array of n call infos to 2 * (n - 1) while n - 1
+     is not past the level: the last such size, whatever it started at */
+  ptrdiff_t last = capacity;
+  while (last - 1 <= MRB_CALL_LEVEL_MAX) last = 2 * (last - 1);
+  if (last == capacity) return;
+
+  ptrdiff_t used = c->ci - c->cibase;
+  c->cibase = (mrb_callinfo*)mrb_realloc(mrb, c->cibase, sizeof(mrb_callinfo) * last);
+  c->ci = c->cibase + used;
+  c->ciend = c->cibase + last;
+}
+
+/* A step's slots after it has called Ruby, which may have moved the
+   stack: between the method's frame and the block's, which is on top. */
+static inline mrb_value*
+pass_now(mrb_state *mrb)
+{
+  return mrb->c->ci->stack - MRB_BLOCK_LOOP_VALS;
+}
+
+static void
+check_array(mrb_state *mrb, mrb_value self)
+{
+  if (!mrb_array_p(self)) {
+    /* only a Proc of these methods found through ObjectSpace gets here */
+    mrb_raise(mrb, E_TYPE_ERROR, "an Array's method called on a non-Array");
+  }
+}
+
+/* As Kernel#to_enum would, without calling the receiver's; its size is
+   the receiver's length, as CRuby's. */
+static mrb_value
+enumerator(mrb_state *mrb, mrb_value self, mrb_sym mid)
+{
+  struct RClass *enumerator = mrb_class_get_id(mrb, MRB_SYM(Enumerator));
+  return mrb_funcall_id(mrb, mrb_obj_value(enumerator), MRB_SYM(new), 2, self, mrb_symbol_value(mid));
+}
+
+/* The Ruby method this C method stands in for, kept in its environment. */
+static mrb_value
+replaced(mrb_state *mrb, mrb_value self)
+{
+  return mrb_exec_irep(mrb, self, mrb_proc_ptr(mrb_proc_cfunc_env_get(mrb, 0)));
+}
+
+/* An Array that Ruby code cannot find: of no class. */
+static mrb_value
+hidden_array(mrb_state *mrb, mrb_int capa)
+{
+  mrb_value a = mrb_ary_new_capa(mrb, capa);
+  mrb_ary_ptr(a)->c = NULL;
+  return a;
+}
+
+static inline void
+hidden_set(mrb_state *mrb, mrb_value ary, mrb_int i, mrb_value v)
+{
+  struct RArray *a = mrb_ary_ptr(ary);
+  ARY_PTR(a)[i] = v;
+  mrb_field_write_barrier_value(mrb, (struct RBasic*)a, v);
+}
+
+/* The pass over self's elements from the first, which must be there;
+   returned at once by the method: called from the VM, the loop has only
+   been set up. calls_ruby: whether the step may call Ruby. */
+static mrb_value
+pass_over(mrb_state *mrb, mrb_value self, mrb_value block, mrb_value result, mrb_block_step_func *step,
+          mrb_bool calls_ruby)
+{
+  mrb_value pass[MRB_BLOCK_LOOP_VALS];
+  mrb_value first = RARRAY_PTR(self)[0];
+
+  if (calls_ruby) call_infos_stay_put(mrb);
+  for (int i = 0; i < MRB_BLOCK_LOOP_VALS; i++) pass[i] = mrb_nil_value();
+  pass[PASS_SELF] = self;
+  pass[PASS_INDEX] = mrb_fixnum_value(0);
+  pass[PASS_ELEMENT] = first;
+  pass[PASS_RESULT] = result;
+  return mrb_block_loop(mrb, block, first, pass, step);
+}
+
+/* The next element into *next (and its slot), or FALSE past the last: the
+   block may have changed the receiver, which is read as it is now. */
+static inline mrb_bool
+next_element(mrb_value *pass, mrb_value *next)
+{
+  struct RArray *a = mrb_ary_ptr(pass[PASS_SELF]);
+  mrb_int i = mrb_fixnum(pass[PASS_INDEX]) + 1;
+
+  if (i >= ARY_LEN(a)) return FALSE;
+  pass[PASS_INDEX] = mrb_fixnum_value(i);
+  *next = pass[PASS_ELEMENT] = ARY_PTR(a)[i];
+  return TRUE;
+}
+
+/*
+ * Comparing keys as CRuby's min_by, max_by and sort_by do.
+ */
+
+/* CRuby's message: the second operand inspected where it is an immediate
+   value or a Float, else its class. */
+static mrb_noreturn void
+comparison_failed(mrb_state *mrb, mrb_value a, mrb_value b)
+{
+  if (mrb_immediate_p(b) || mrb_float_p(b)) {
+    mrb_raisef(mrb, E_ARGUMENT_ERROR, "comparison of %T with %!v failed", a, b);
+  }
+  mrb_raisef(mrb, E_ARGUMENT_ERROR, "comparison of %T with %T failed", a, b);
+}
+
+/* The sign of a <=> b; raises where they do not compare. May call Ruby:
+   a and b must be where the collector sees them. */
+static int
+compare(mrb_state *mrb, mrb_value a, mrb_value b)
+{
+  if (mrb_fixnum_p(a) && mrb_fixnum_p(b)) {
+    mrb_int x = mrb_fixnum(a), y = mrb_fixnum(b);
+    return x < y ? -1 : x > y;
+  }
+  if (mrb_float_p(a) && mrb_float_p(b)) {
+    mrb_float x = mrb_float(a), y = mrb_float(b);
+    if (x < y) return -1;
+    if (x > y) return 1;
+    if (x == y) return 0;
+    comparison_failed(mrb, a, b);  /* a NaN */
+  }
+  if (mrb_string_p(a) && mrb_string_p(b)) {
+    int n = mrb_str_cmp(mrb, a, b);
+    return n < 0 ? -1 : n > 0;
+  }
+
+  /* what the calls leave in the arena goes with them: a sort makes many */
+  int ai = mrb_gc_arena_save(mrb);
+  int n = 0;
+  mrb_value c = mrb_funcall_id(mrb, a, MRB_OPSYM(cmp), 1, b);
+  if (mrb_nil_p(c)) comparison_failed(mrb, a, b);
+  if (mrb_fixnum_p(c)) {
+    n = mrb_fixnum(c) < 0 ? -1 : mrb_fixnum(c) > 0;
+  }
+  else {
+    /* as CRuby's rb_cmpint: any other value by its own > and < */
+    mrb_value zero = mrb_fixnum_value(0);
+    mrb_gc_protect(mrb, c);
+    if (mrb_test(mrb_funcall_id(mrb, c, MRB_OPSYM(gt), 1, zero))) n = 1;
+    else if (mrb_test(mrb_funcall_id(mrb, c, MRB_OPSYM(lt), 1, zero))) n = -1;
+  }
+  mrb_gc_arena_restore(mrb, ai);
+  return n;
+}
+
+/*
+ * Array#sum(init = 0), with or without a block: init + v0 + v1 + ... with
+ * each value given by the block (or the element itself), added as mruby's
+ * own Enumerable#sum adds them, with +: two Integers and Floats directly,
+ * anything else by its + method.
+ */
+static mrb_value
+add(mrb_state *mrb, mrb_value total, mrb_value v)
+{
+  if (mrb_fixnum_p(total)) {
+    if (mrb_fixnum_p(v)) {
+      mrb_int c;
+      if (!mrb_int_add_overflow(mrb_fixnum(total), mrb_fixnum(v), &c)) return mrb_int_value(mrb, c);
+    }
+#ifndef MRB_NO_FLOAT
+    else if (mrb_float_p(v)) {
+      return mrb_float_value(mrb, (mrb_float)mrb_fixnum(total) + mrb_float(v));
+    }
+#endif
+  }
+#ifndef MRB_NO_FLOAT
+  else if (mrb_float_p(total)) {
+    if (mrb_float_p(v)) return mrb_float_value(mrb, mrb_float(total) + mrb_float(v));
+    if (mrb_fixnum_p(v)) return mrb_float_value(mrb, mrb_float(total) + (mrb_float)mrb_fixnum(v));
+  }
+#endif
+  return mrb_funcall_id(mrb, total, MRB_OPSYM(add), 1, v);
+}
+
+static mrb_bool
+sum_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  mrb_gc_protect(mrb, result);
+  mrb_value total = add(mrb, pass[PASS_RESULT], result);
+
+  pass = pass_now(mrb);
+  pass[PASS_RESULT] = total;
+  if (next_element(pass, next)) return TRUE;
+  *next = total;
+  return FALSE;
+}
+
+static mrb_value
+array_sum(mrb_state *mrb, mrb_value self)
+{
+  mrb_value total = mrb_fixnum_value(0), block;
+
+  mrb_get_args(mrb, "|o&", &total, &block);
+  check_array(mrb, self);
+  if (RARRAY_LEN(self) == 0) return total;
+  if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step, TRUE);
+
+  /* no block: no Ruby code runs but +, which may change the receiver */
+  int ai = mrb_gc_arena_save(mrb);
+  for (mrb_int i = 0; i < RARRAY_LEN(self); i++) {
+    total = add(mrb, total, RARRAY_PTR(self)[i]);
+    mrb_gc_arena_restore(mrb, ai);
+    mrb_gc_protect(mrb, total);
+  }
+  return total;
+}
+
+/*
+ * Enumerable#min_by and #max_by with a block and no argument: the first
+ * element whose key is least (greatest); the key of each later element is
+ * compared with the best so far (CRuby's order of operands).
+ */
+enum { BEST_KEY, BEST_ELEMENT, BEST_VALS };
+
+static inline mrb_bool
+by_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next, int better)
+{
+  if (mrb_fixnum(pass[PASS_INDEX]) == 0) {
+    hidden_set(mrb, pass[PASS_RESULT], BEST_KEY, result);
+    hidden_set(mrb, pass[PASS_RESULT], BEST_ELEMENT, pass[PASS_ELEMENT]);
+  }
+  else {
+    mrb_value best = pass[PASS_RESULT];
+
+    mrb_gc_protect(mrb, result);
+    if (compare(mrb, result, RARRAY_PTR(best)[BEST_KEY]) == better) {
+      pass = pass_now(mrb);
+      hidden_set(mrb, best, BEST_KEY, result);
+      hidden_set(mrb, best, BEST_ELEMENT, pass[PASS_ELEMENT]);
+    }
+    else {
+      pass = pass_now(mrb);
+    }
+  }
+  if (next_element(pass, next)) return TRUE;
+  *next = RARRAY_PTR(pass[PASS_RESULT])[BEST_ELEMENT];
+  return FALSE;
+}
+
+static mrb_bool
+min_by_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  return by_step(mrb, pass, result, next, -1);
+}
+
+static mrb_bool
+max_by_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  return by_step(mrb, pass, result, next, 1);
+}
+
+/* Whether the C way covers this call: an Array whose each is Array's own,
+   a block and no argument. */
+static mrb_bool
+covered(mrb_state *mrb, mrb_value self, mrb_value *block)
+{
+  mrb_value *argv;
+  mrb_int argc;
+
+  mrb_get_args(mrb, "*&", &argv, &argc, block);
+  return argc == 0 && !mrb_nil_p(*block) && sieve_array_each_is_arrays_own(mrb, self);
+}
+
+static mrb_value
+by(mrb_state *mrb, mrb_value self, mrb_block_step_func *step)
+{
+  mrb_value block;
+
+  if (!covered(mrb, self, &block)) {
+    if (mrb_array_p(self) && mrb_nil_p(block) && mrb_get_argc(mrb) == 0) {
+      return enumerator(mrb, self, mrb_get_mid(mrb));
+    }
+    return replaced(mrb, self);
+  }
+  if (RARRAY_LEN(self) == 0) return mrb_nil_value();
+  mrb_value best = hidden_array(mrb, BEST_VALS);
+  ARY_SET_LEN(mrb_ary_ptr(best), BEST_VALS);
+  for (int i = 0; i < BEST_VALS; i++) RARRAY_PTR(best)[i] = mrb_nil_value();
+  return pass_over(mrb, self, block, best, step, TRUE);
+}
+
+static mrb_value
+enum_min_by(mrb_state *mrb, mrb_value self)
+{
+  return by(mrb, self, min_by_step);
+}
+
+static mrb_value
+enum_max_by(mrb_state *mrb, mrb_value self)
+{
+  return by(mrb, self, max_by_step);
+}
+
+/*
+ * Enumerable#sort_by: the keys of all the elements first, each beside its
+ * element, then the elements in the order of their keys. The sort is a
+ * merge sort that keeps the order of equal keys, as mruby's own sort_by
+ * (which sorts [key, index] pairs) does.
+ */
+
+/* Each key beside its element; past the last, the elements in their keys'
+   order, by a merge sort of their indices that keeps equal keys in the
+   order of their elements. The sort may call Ruby (<=>): the keys and the
+   indices are in the pass's slots, out of Ruby code's reach. */
+static mrb_bool
+sort_by_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  mrb_value keys = pass[PASS_RESULT];
+
+  mrb_gc_protect(mrb, result);
+  mrb_ary_push(mrb, keys, result);
+  mrb_ary_push(mrb, keys, pass[PASS_ELEMENT]);
+  if (next_element(pass, next)) return TRUE;
+
+  mrb_int n = RARRAY_LEN(keys) / 2;
+  /* the indices, as Integers, twice (the order so far and the next), in
+     an Array of no class in the element's slot, filled before the
+     collector can see it */
+  mrb_value buffer = hidden_array(mrb, 2 * n);
+  mrb_value *sorted = RARRAY_PTR(buffer);
+  mrb_value *spare = sorted + n;
+
+  for (mrb_int i = 0; i < n; i++) sorted[i] = spare[i] = mrb_fixnum_value(i);
+  ARY_SET_LEN(mrb_ary_ptr(buffer), 2 * n);
+  pass[PASS_ELEMENT] = buffer;
+  for (mrb_int width = 1; width < n; width *= 2) {
+    for (mrb_int lo = 0; lo < n; lo += 2 * width) {
+      mrb_int mid = lo + width < n ? lo + width : n;
+      mrb_int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      mrb_int l = lo, r = mid, o = lo;
+
+      while (l < mid && r < hi) {
+        const mrb_value *k = RARRAY_PTR(keys);
+        if (compare(mrb, k[2 * mrb_fixnum(sorted[l])], k[2 * mrb_fixnum(sorted[r])]) <= 0) spare[o++] = sorted[l++];
+        else spare[o++] = sorted[r++];
+      }
+      while (l < mid) spare[o++] = sorted[l++];
+      while (r < hi) spare[o++] = sorted[r++];
+    }
+    mrb_value *t = sorted;
+    sorted = spare;
+    spare = t;
+  }
+
+  mrb_value out = mrb_ary_new_capa(mrb, n);
+  for (mrb_int i = 0; i < n; i++) {
+    RARRAY_PTR(out)[i] = RARRAY_PTR(keys)[2 * mrb_fixnum(sorted[i]) + 1];
+  }
+  ARY_SET_LEN(mrb_ary_ptr(out), n);
+  *next = out;
+  return FALSE;
+}
+
+static mrb_value
+enum_sort_by(mrb_state *mrb, mrb_value self)
+{
+  mrb_value block;
+
+  if (!covered(mrb, self, &block)) {
+    if (mrb_array_p(self) && mrb_nil_p(block) && mrb_get_argc(mrb) == 0) {
+      return enumerator(mrb, self, MRB_SYM(sort_by));
+    }
+    return replaced(mrb, self);
+  }
+  mrb_int len = RARRAY_LEN(self);
+  if (len == 0) return mrb_ary_new(mrb);
+  mrb_value keys = hidden_array(mrb, len < 32768 ? 2 * len : 65536);
+  return pass_over(mrb, self, block, keys, sort_by_step, TRUE);
+}
+
+/*
+ * Array#index and #find_index (CRuby's other name for it, Array's own
+ * there too) with a block and no argument: the index of the first element
+ * the block is true for. With an argument (a block given as well is left
+ * unused, as CRuby does, which warns), mruby's own Array#index, which this
+ * method holds; without either, an Enumerator of the name called.
+ */
+static mrb_bool
+index_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
+{
+  (void)mrb;
+  if (mrb_test(result)) {
+    *next = pass[PASS_INDEX];
+    return FALSE;
+  }
+  if (next_element(pass, next)) return TRUE;
+  *next = mrb_nil_value();
+  return FALSE;
+}
+
+static mrb_value
+array_index(mrb_state *mrb, mrb_value self)
+{
+  mrb_value obj, block;
+  mrb_bool given;
+
+  mrb_get_args(mrb, "|o?&", &obj, &given, &block);
+  check_array(mrb, self);
+  if (given) {
+    mrb_callinfo *ci = mrb->c->ci;
+    ci->stack[mrb_ci_bidx(ci)] = mrb_nil_value();
+    return replaced(mrb, self);
+  }
+  if (mrb_nil_p(block)) return enumerator(mrb, self, mrb_get_mid(mrb));
+  if (RARRAY_LEN(self) == 0) return mrb_nil_value();
+  return pass_over(mrb, self, block, mrb_nil_value(), index_step, FALSE);
+}
+
+/* Array#index, mruby's own in Ruby, held by the C method for both names. */
+static int
+find_array_index(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *data)
+{
+  (void)mrb;
+  if (mid == MRB_SYM(index)) *(mrb_method_t*)data = m;
+  return 0;
+}
+
+static void
+stand_in_for_array_index(mrb_state *mrb, struct RClass *array)
+{
+  mrb_method_t kept_index, m;
+  mrb_value kept;
+
+  MRB_METHOD_FROM_PROC(kept_index, NULL);
+  mrb_mt_foreach(mrb, array, find_array_index, &kept_index);
+  if (MRB_METHOD_UNDEF_P(kept_index) || MRB_METHOD_FUNC_P(kept_index)) {
+    mrb_raise(mrb, E_NOTIMP_ERROR, "mruby-array-reductions: no Array#index in Ruby to stand in for");
+  }
+  kept = mrb_obj_value(MRB_METHOD_PROC(kept_index));
+  MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, array_index, 1, &kept));
+  mrb_define_method_raw(mrb, array, MRB_SYM(index), m);
+  mrb_define_method_raw(mrb, array, MRB_SYM(find_index), m);
+}
+
+/* The methods that stand in for Enumerable's, each holding the one it
+   replaces. */
+struct replacement {
+  mrb_sym mid;
+  mrb_func_t func;
+  mrb_method_t replaced;
+};
+
+static int
+find_replaced(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *data)
+{
+  struct replacement *r = (struct replacement*)data;
+
+  (void)mrb;
+  for (; r->func; r++) {
+    if (r->mid == mid) r->replaced = m;
+  }
+  return 0;
+}
+
+/* Enumerable's methods are read from its own table, not looked up (as
+   mruby-array-iteration does, for the same reason: bench/README.md). */
+static void
+stand_in_for_enumerables(mrb_state *mrb, struct RClass *enumerable)
+{
+  struct replacement replacements[] = {
+    {MRB_SYM(min_by), enum_min_by},
+    {MRB_SYM(max_by), enum_max_by},
+    {MRB_SYM(sort_by), enum_sort_by},
+    {0, NULL},
+  };
+
+  mrb_mt_foreach(mrb, enumerable, find_replaced, replacements);
+  for (struct replacement *r = replacements; r->func; r++) {
+    mrb_value kept;
+    mrb_method_t m;
+
+    if (MRB_METHOD_UNDEF_P(r->replaced)) {
+      mrb_raisef(mrb, E_NOTIMP_ERROR, "mruby-array-reductions: no Enumerable#%n to replace", r->mid);
+    }
+    if (MRB_METHOD_FUNC_P(r->replaced)) {
+      kept = mrb_obj_value(mrb_proc_new_cfunc(mrb, MRB_METHOD_FUNC(r->replaced)));
+    }
+    else {
+      kept = mrb_obj_value(MRB_METHOD_PROC(r->replaced));
+    }
+    MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, r->func, 1, &kept));
+    mrb_define_method_raw(mrb, enumerable, r->mid, m);
+  }
+}
+
+void
+mrb_mruby_array_reductions_gem_init(mrb_state *mrb)
+{
+  /* Array's own, as CRuby's Array has it */
+  mrb_define_method_id(mrb, mrb->array_class, MRB_SYM(sum), array_sum, MRB_ARGS_OPT(1) | MRB_ARGS_BLOCK());
+  stand_in_for_array_index(mrb, mrb->array_class);
+  stand_in_for_enumerables(mrb, mrb_module_get_id(mrb, MRB_SYM(Enumerable)));
+}
+
+void
+mrb_mruby_array_reductions_gem_final(mrb_state *mrb)
+{
+  (void)mrb;
+}
