@@ -8,10 +8,12 @@
 // 3.3's own methods, in Ruby, take a Symbol for inject's operator even
 // beside a block (inject(:m) { }): a system library skips the tables.
 //
-// Without the patch's restarts giving the second value (the bit step_two
-// ignored, one value set), the rows below marked "(two values)" fail: the
-// index, the element or the object is nil from the second pass on, and a
-// lambda of one parameter takes the later passes without raising.
+// Without the patch's restarts giving the second value (step_two never
+// set: the first pass given two values, every later one a single value),
+// the rows that call a block twice or more fail, 62 of these tables' 90:
+// the index, the element or the object nil from the second pass on, and a
+// lambda of one parameter or a C block of two given the later passes
+// without raising (each_with_index_lambda_blocks, c_block_raising).
 #include <ostream>
 #include <string>
 
