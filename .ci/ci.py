@@ -70,6 +70,8 @@ GC_STRESS_SUITES = ["Host", "HostLongMessage", "HostSyntaxError", "ArrayIteratio
                     "ArraySelect", "ArraySelectAfterFibers", "ArrayFilterMapPartition", "ArrayFiltersInPlace",
                     "ArrayFiltersInPlaceCBlock", "ArrayFiltersInPlaceFromC",
                     "ArrayFilterMapPartitionAfterFibers", "ArrayFiltersFromC",
+                    "ArrayEachWithIndex", "ArrayInject", "ArrayEachWithObject", "ArrayTwoValuesCBlock",
+                    "ArrayTwoValuesFromC",
                     "LoopIterators", "LoopIteratorsFromC",
                     "IntegerDivision", "NumberComparison", "NumberComparisonAfterFibers",
                     "OperatorAssignment", "SmallOperandComparison",

@@ -5,7 +5,8 @@ them, as values and as conditions of if, unless, while, until, ternaries
 and && and ||, fused with the jump on them or not), the block loops of
 reject/select/filter/filter_map/partition/each, the in-place reject!,
 select!, filter!, delete_if and keep_if and Array's other iteration
-methods, the C loops of times, upto, downto, Range#each and Hash's each
+methods (each_with_index, inject and each_with_object among them, whose
+blocks are given two values), the C loops of times, upto, downto, Range#each and Hash's each
 over bounds of every kind, with every way out of a block (called directly, by send and through
 a Method object), receivers changed during a pass, fibers, methods past 255
 registers, `x += n`, comparisons with bignums and NaN, Range#to_a, variable
@@ -240,6 +241,47 @@ class Program:
         if method in ("each", "each_index", "map", "collect", "find", "detect") and self.rng.random() < 0.2:
             # an Enumerator's next runs the method on a fiber of its own
             call = f"(sv_e = sv_a.{method}; sv_z = []; 4.times {{ sv_z << sv_try {{ sv_e.next }} }}; sv_z)"
+        lines = [f"sv_a = {self.array()}", "sv_n = 0", "sv_log = []",
+                 "sv_r1 = sv_catch do", f"sv_r0 = {call}", "sv_r0", "end", "sv_restore", "[sv_r1, sv_a, sv_log, sv_n]"]
+        return self.in_fiber(lines) if fiber else lines
+
+    def two_value_pass(self):
+        """Enumerable's each_with_index, inject/reduce (with and without an
+        initial value) and each_with_object over an Array (mruby-array-
+        iteration's array_two_values.c), whose block is given two values:
+        each way out of the block, the receiver changed during the pass, the
+        block's parameters in every form, a lambda of two parameters or of
+        one (ArgumentError), send and method(...).call, and inside a fiber."""
+        method = self.pick("each_with_index", "each_with_index", "inject", "inject(0)", "reduce",
+                           "reduce([])", "inject(:s)", "each_with_object([])")
+        control = self.control("x", "sv_a")
+        fiber = self.rng.random() < 0.3
+        pause = self.pick("Fiber.yield(x)", "sv_log << Fiber.yield(x)") if fiber else ""
+        # the parameters, what they leave undefined set from them, and the
+        # block's value
+        if method.startswith(("inject", "reduce")):
+            params, unpack = self.rng.choice([("s, x", ""), ("s, x", ""), ("*w", "s, x = w"),
+                                              ("s, (x, _q)", ""), ("s, x, _z", "")])
+            value = self.pick("s.is_a?(Integer) && x.is_a?(Integer) ? s + x : [s, x]", "x", "s",
+                              "sv_log << [s, x]; s")
+        elif method == "each_with_index":
+            params, unpack = self.rng.choice([("x, i", ""), ("x, i", ""), ("x", "i = :none"),
+                                              ("*w", "x, i = w"), ("(x, _q), i", "")])
+            value = "sv_log << [x, i]"
+        else:
+            params, unpack = self.rng.choice([("x, o", ""), ("x", "o = []"), ("*w", "x, o = w")])
+            value = "o << x"
+        body = f"{unpack}; {pause}; {control}; {value}"
+        name, _, arg = method.partition("(")
+        args = f"({arg}" if arg else ""
+        lambda_body = f"{control.replace('next', 'return').replace('break', 'return')}; {value}"
+        call = self.pick(
+            f"sv_a.{method} {{ |{params}| {body} }}",
+            f"sv_a.{method} do |{params}| begin; {body}; ensure; sv_log << :ens; end end",
+            f"sv_a.send(:{name}{', ' + arg[:-1] if arg else ''}) {{ |{params}| {body} }}",
+            f"sv_a.method(:{name}).call{args} {{ |{params}| {body} }}",
+            f"sv_a.{name}({arg[:-1] + ', ' if arg else ''}&->({params}) {{ {unpack}; {lambda_body} }})",
+            f"sv_a.{name}({arg[:-1] + ', ' if arg else ''}&->(x) {{ x }})")
         lines = [f"sv_a = {self.array()}", "sv_n = 0", "sv_log = []",
                  "sv_r1 = sv_catch do", f"sv_r0 = {call}", "sv_r0", "end", "sv_restore", "[sv_r1, sv_a, sv_log, sv_n]"]
         return self.in_fiber(lines) if fiber else lines
@@ -556,8 +598,8 @@ class Program:
         kind = self.rng.choices(
             [self.block_pass, self.while_loop, self.many_registers, self.add_assign, self.comparisons,
              self.range_to_a, self.variables, self.methods_in_loop, self.hot_call_site,
-             self.iteration_pass, self.loop_pass, self.plain_frames, self.conditions],
-            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4, 3, 4])[0]
+             self.iteration_pass, self.loop_pass, self.plain_frames, self.conditions, self.two_value_pass],
+            weights=[10, 4, 2, 3, 3, 3, 2, 2, 3, 4, 4, 3, 4, 4])[0]
         self.count += 1
         name = f"sv_part{self.count}"
         body = ["sv_in_fiber = false", *kind()]

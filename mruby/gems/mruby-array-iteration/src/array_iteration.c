@@ -377,6 +377,9 @@ replace_enumerables(mrb_state *mrb, struct RClass *enumerable)
   }
 }
 
+/* each_with_index, inject, reduce, each_with_object (array_two_values.c) */
+void sieve_array_two_values_init(mrb_state *mrb);
+
 void
 mrb_mruby_array_iteration_gem_init(mrb_state *mrb)
 {
@@ -387,6 +390,7 @@ mrb_mruby_array_iteration_gem_init(mrb_state *mrb)
   mrb_define_method_id(mrb, a, MRB_SYM(map), array_map, MRB_ARGS_BLOCK());
   mrb_define_method_id(mrb, a, MRB_SYM(collect), array_map, MRB_ARGS_BLOCK());
   replace_enumerables(mrb, mrb_module_get_id(mrb, MRB_SYM(Enumerable)));
+  sieve_array_two_values_init(mrb);
 }
 
 void
