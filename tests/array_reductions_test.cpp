@@ -217,7 +217,8 @@ SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS_UNLESS(ArrayIndex, index_cases, on_a
 // All five: Fiber.yield in the block, send, super and Enumerator#next; the
 // receivers and redefinitions that go on in mruby's own methods; what Ruby
 // code can see of the gem; comparisons and + that call Ruby at every depth
-// of the call stack (the call infos' array must not move under the VM).
+// of the call stack, growing the call infos' array and the VM stack under
+// the step (the VM reads both again after it).
 const snippet_case reduction_cases[] = {
     {"fiber_yield_inside_the_block",
      "f = Fiber.new { [[3, 1, 2].max_by { |x| Fiber.yield(x) }, [1, 2].sum { |x| Fiber.yield(x) }, [2, 1].sort_by { |x| Fiber.yield(x) }, [5, 6].min_by { |x| Fiber.yield(x) }] }; [f.resume, f.resume(1), f.resume(5), f.resume(2), f.resume(10), f.resume(20), f.resume(:b), f.resume(:a), f.resume(3), f.resume(4), f.alive?, Fiber.new { [1, 2, 3].index { |x| Fiber.yield(x) } }.then { |g| [g.resume, g.resume(false), g.resume(true)] }]",
@@ -249,6 +250,11 @@ const snippet_case reduction_cases[] = {
     {"comparisons_calling_ruby_at_every_depth",
      "k = Struct.new(:v) { def <=>(o); d(6) { v <=> o.v }; end; def +(o); d(6) { self.class.new(v + o.v) }; end; def d(n, &b); n == 0 ? b.call : d(n - 1, &b); end }; deep = ->(n, &b) { n == 0 ? b.call : deep.(n - 1, &b) }; (0..90).map { |n| deep.(n) { [[3, 1, 2].min_by { |x| k.new(x) }, [3, 1, 2].sort_by { |x| k.new(x) }.first, [1, 2].sum(k.new(0)) { |x| k.new(x) }.v] } }.uniq",
      "[[1, 1, 3]]"},
+    // each pass in a fiber of its own, whose stack and call infos start
+    // small: the first <=> or + of a step, many wide frames deep, moves both
+    {"comparisons_growing_the_stack_at_every_depth",
+     "k = Struct.new(:v) { def <=>(o); w(12) { v <=> o.v }; end; def +(o); w(12) { self.class.new(v + o.v) }; end; def w(n, &b); a = c = d = e = f = g = h = i = j = l = n; n == 0 ? b.call : w(a - 1, &b); end }; deep = ->(n, &b) { n == 0 ? b.call : deep.(n - 1, &b) }; [-> { [2, 3, 1].min_by { |x| k.new(x) } }, -> { [2, 1, 3].max_by { |x| k.new(x) } }, -> { [3, 1, 2].sort_by { |x| k.new(x) } }, -> { [1, 2, 3].sum(k.new(0)) { |x| k.new(x) }.v }].map { |c| (0..60).map { |n| Fiber.new { deep.(n) { c.() } }.resume }.uniq }",
+     "[[1], [3], [[1, 2, 3]], [6]]"},
     {"lambdas_symbols_and_destructuring",
      "[[3, 1, 2].min_by(&->(x) { -x }), [[1, 2], [0, 5]].max_by { |a, b| b }, [[1, 2], [3, 1]].sort_by { |a, b| b }, [[1, 2], [3, 4]].sum { |a, b| a * b }, (begin; [[1, 2]].min_by(&->(a, b) { a }); rescue ArgumentError => e; e.class; end), [1, 2, 3].sum(&:itself), %w[bb a].sort_by(&:size)]",
      "[3, [0, 5], [[3, 1], [1, 2]], 14, ArgumentError, 6, [\"a\", \"bb\"]]"},

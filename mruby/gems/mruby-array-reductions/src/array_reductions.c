@@ -36,9 +36,8 @@
 
 #if MRUBY_RELEASE_MAJOR != SIEVE_MRUBY_RELEASE_MAJOR || MRUBY_RELEASE_MINOR != SIEVE_MRUBY_RELEASE_MINOR
 /* mrb_block_loop rests on how the project's release (mruby/X.Y/) calls
-   blocks and switches fibers, and call_infos_stay_put on how it grows its
-   call infos; another release needs its own look (and the semantics table
-   run). */
+   blocks and switches fibers; another release needs its own look (and the
+   semantics table run). */
 #error "mruby-array-reductions is built into another mruby release than the project's"
 #endif
 #ifndef MRB_BLOCK_LOOP_VALS
@@ -54,49 +53,10 @@
 enum { PASS_SELF, PASS_INDEX, PASS_ELEMENT, PASS_RESULT, PASS_VALS };
 mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "the pass has more values than mrb_block_loop keeps");
 
-/*
- * The steps call Ruby (<=>, +), and OP_RETURN, which calls a step, holds
- * the address of the block's call info across it: a call that grew the
- * call infos' array would move it under the VM. mruby 3.3 grows that array
- * by doubling it up to the first size past MRB_CALL_LEVEL_MAX (vm.c's
- * cipush), and raises SystemStackError rather than grow it further: made
- * that size before the loop starts (from the method, called as any C
- * function is), it never moves during the pass, and the calls nest as
- * deep as before. The level is vm.c's, which does not export it.
- */
-#ifndef MRB_CALL_LEVEL_MAX
-#ifdef __clang__
-#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
-#define __SANITIZE_ADDRESS__
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define MRB_CALL_LEVEL_MAX 128
-#else
-#define MRB_CALL_LEVEL_MAX 512
-#endif
-#endif
-
-static void
-call_infos_stay_put(mrb_state *mrb)
-{
-  struct mrb_context *c = mrb->c;
-  ptrdiff_t capacity = c->ciend - c->cibase;
-
-  /* cipush grows a full array of n call infos to 2 * (n - 1) while n - 1
-     is not past the level: the last such size, whatever it started at */
-  ptrdiff_t last = capacity;
-  while (last - 1 <= MRB_CALL_LEVEL_MAX) last = 2 * (last - 1);
-  if (last == capacity) return;
-
-  ptrdiff_t used = c->ci - c->cibase;
-  c->cibase = (mrb_callinfo*)mrb_realloc(mrb, c->cibase, sizeof(mrb_callinfo) * last);
-  c->ci = c->cibase + used;
-  c->ciend = c->cibase + last;
-}
-
-/* A step's slots after it has called Ruby, which may have moved the
-   stack: between the method's frame and the block's, which is on top. */
+/* A step's slots after it has called Ruby (<=>, +), which may have moved
+   the stack: between the method's frame and the block's, which is on top.
+   The VM reads the block's call info and registers again after the step
+   (vm-block-loop-of-a-c-method). */
 static inline mrb_value*
 pass_now(mrb_state *mrb)
 {
@@ -147,15 +107,13 @@ hidden_set(mrb_state *mrb, mrb_value ary, mrb_int i, mrb_value v)
 
 /* The pass over self's elements from the first, which must be there;
    returned at once by the method: called from the VM, the loop has only
-   been set up. calls_ruby: whether the step may call Ruby. */
+   been set up. */
 static mrb_value
-pass_over(mrb_state *mrb, mrb_value self, mrb_value block, mrb_value result, mrb_block_step_func *step,
-          mrb_bool calls_ruby)
+pass_over(mrb_state *mrb, mrb_value self, mrb_value block, mrb_value result, mrb_block_step_func *step)
 {
   mrb_value pass[MRB_BLOCK_LOOP_VALS];
   mrb_value first = RARRAY_PTR(self)[0];
 
-  if (calls_ruby) call_infos_stay_put(mrb);
   for (int i = 0; i < MRB_BLOCK_LOOP_VALS; i++) pass[i] = mrb_nil_value();
   pass[PASS_SELF] = self;
   pass[PASS_INDEX] = mrb_fixnum_value(0);
@@ -283,7 +241,7 @@ array_sum(mrb_state *mrb, mrb_value self)
   mrb_get_args(mrb, "|o&", &total, &block);
   check_array(mrb, self);
   if (RARRAY_LEN(self) == 0) return total;
-  if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step, TRUE);
+  if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step);
 
   /* no block: no Ruby code runs but +, which may change the receiver */
   int ai = mrb_gc_arena_save(mrb);
@@ -366,7 +324,7 @@ by(mrb_state *mrb, mrb_value self, mrb_block_step_func *step)
   mrb_value best = hidden_array(mrb, BEST_VALS);
   ARY_SET_LEN(mrb_ary_ptr(best), BEST_VALS);
   for (int i = 0; i < BEST_VALS; i++) RARRAY_PTR(best)[i] = mrb_nil_value();
-  return pass_over(mrb, self, block, best, step, TRUE);
+  return pass_over(mrb, self, block, best, step);
 }
 
 static mrb_value
@@ -455,7 +413,7 @@ enum_sort_by(mrb_state *mrb, mrb_value self)
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
   mrb_value keys = hidden_array(mrb, len < 32768 ? 2 * len : 65536);
-  return pass_over(mrb, self, block, keys, sort_by_step, TRUE);
+  return pass_over(mrb, self, block, keys, sort_by_step);
 }
 
 /*
@@ -493,7 +451,7 @@ array_index(mrb_state *mrb, mrb_value self)
   }
   if (mrb_nil_p(block)) return enumerator(mrb, self, mrb_get_mid(mrb));
   if (RARRAY_LEN(self) == 0) return mrb_nil_value();
-  return pass_over(mrb, self, block, mrb_nil_value(), index_step, FALSE);
+  return pass_over(mrb, self, block, mrb_nil_value(), index_step);
 }
 
 /* Array#index, mruby's own in Ruby, held by the C method for both names. */
