@@ -2,10 +2,9 @@
 // sort_by on Arrays, as Ruby code sees them (mruby-array-reductions), on
 // the tuned build: every row is a snippet, evaluated in a state of its own,
 // and the text its value inspects to. The texts are CRuby 3.1's (ruby
-// --disable-gems); where the project keeps mruby's own answer (sum adds as
-// mruby's does, min_by(n), the size of index's Enumerator), the row says
-// so. Each table runs in a fresh state and again after the state has made
-// fibers.
+// --disable-gems); where the project keeps mruby's own answer (min_by(n),
+// the size of index's Enumerator), the row says so. Each table runs in a
+// fresh state and again after the state has made fibers.
 #include <gtest/gtest.h>
 
 #include "support/from_c_table.hpp"
@@ -23,9 +22,13 @@ constexpr const char* on_a_system_library =
     SIEVE_LINKS_TUNED_MRUBY ? nullptr
                             : "a system library has mruby's own sum, index, min_by, max_by and sort_by in Ruby, not the project's";
 
-// Array#sum: its start value, Integers, Floats and bignums added directly and
-// anything else by +, the block's ways out, the receiver changed during the
-// pass (by the block, or by + without one), and that it is Array's own.
+// Array#sum: its start value, Integers, Rationals and bignums added exactly,
+// Floats compensated (infinities and NaN as CRuby has them), anything else by
+// +, with and without a block; the block's ways out, the receiver changed
+// during the pass (by the block, or by + without one), and that it is Array's
+// own. A Float compared with == rather than shown: mruby's inspect gives 15
+// digits, and its word-boxed Floats (64-bit) keep 62 of a double's 64 bits,
+// so that its 0.1 is not CRuby's and ten of them sum to 0.1 * 10, not 1.0.
 const snippet_case sum_cases[] = {
     {"sum_of_the_block_values",
      "[[1, 2, 3].sum { |x| x * 10 }, [1, 2, 3].sum, [].sum, [].sum { raise \"called\" }, [1, 2].sum(100) { |x| -x }, (begin; [1].sum(:init) { |x| x }; rescue NoMethodError, TypeError => e; :refused; end)]",
@@ -36,24 +39,42 @@ const snippet_case sum_cases[] = {
     {"sum_mixes_integers_floats_and_bignums",
      "[[1, 2.5, 3].sum { |x| x }, [2**64, 1].sum { |x| x }, [2**62, 2**62].sum { |x| x }, [1.5, 2**64].sum == 2.0**64 + 1.5, [-(2**63), -1].sum { |x| x }, [3, -3].sum(0.0)]",
      "[6.5, 18446744073709551617, 9223372036854775808, true, -9223372036854775809, 0.0]"},
+    {"sum_of_integers_and_rationals_exactly",
+     "both = ->(a, *i) { [a.sum(*i), a.sum(*i) { |x| x }] }; [both.([1, 2, 3]), both.([2**62, 2**62, 2**62]), both.([4611686018427387903] * 4), both.([-4611686018427387904] * 5), both.([1, 2], 2**64), both.([2**64, -(2**64), 1]), both.([Rational(1, 3), 1, Rational(1, 3)]), both.([1, 2], Rational(1, 2)), both.([Rational(1, 2), Rational(1, 2)]), both.([1, 2], 0.5), both.([0], 0.5), both.([0], 2**64), both.([1, 2], 0.0)]",
+     "[[6, 6], [13835058055282163712, 13835058055282163712], [18446744073709551612, 18446744073709551612], [-23058430092136939520, -23058430092136939520], [18446744073709551619, 18446744073709551619], [1, 1], [(5/3), (5/3)], [(7/2), (7/2)], [(1/1), (1/1)], [3.5, 3.5], [0.5, 0.5], [18446744073709551616, 18446744073709551616], [3.0, 3.0]]"},
+    {"sum_start_value_after_the_integers",
+     "f = ->(&b) { begin; b.call; rescue TypeError => e; e.class; end }; log = []; o = Object.new; o.define_singleton_method(:+) { |x| log << x; self }; [f.call { [1, 2].sum(o) }, f.call { [1, 2].sum(o) { |x| x } }, f.call { [1].sum(nil) }, f.call { [0].sum(\"\") }, f.call { [0, 0.5].sum(\"\") }, f.call { [1, -1, \"a\"].sum(\"\") { |x| x } }, f.call { [2**64].sum(nil) }, f.call { [Rational(1, 2)].sum(\"\") }, [\"a\", 1].sum(o).equal?(o), [\"b\", 2.5].sum(o) { |x| x }.equal?(o), f.call { [2.5, \"c\"].sum(o) }, log]",
+     "[TypeError, TypeError, TypeError, TypeError, TypeError, TypeError, TypeError, TypeError, true, true, TypeError, [\"a\", 1, \"b\", 2.5]]"},
+    {"sum_start_value_where_the_first_float_comes",
+     "f = ->(&b) { begin; b.call; rescue TypeError, RangeError => e; [e.class, e.message]; end }; o = Object.new; def o.to_f; 2.0; end; g = Object.new; def g.to_f; 2; end; [f.call { [0.5].sum(nil) }, f.call { [0.5].sum(\"\") { |x| x } }, f.call { [0.5].sum(true) }, f.call { [0.5].sum(false) { |x| x } }, f.call { [0.5].sum(:a) }, f.call { [0.5].sum([]) { |x| x } }, [0.5].sum(o), [0.5].sum(o) { |x| x }, f.call { [0.5].sum(g) }, f.call { [0.5, 1].sum(Complex(1, 1)) }[0]]",
+     "[[TypeError, \"no implicit conversion to float from nil\"], [TypeError, \"no implicit conversion to float from string\"], [TypeError, \"no implicit conversion to float from true\"], [TypeError, \"no implicit conversion to float from false\"], [TypeError, \"can't convert Symbol into Float\"], [TypeError, \"can't convert Array into Float\"], 2.5, 2.5, [TypeError, \"can't convert Object to Float (Object#to_f gives Integer)\"], RangeError]"},
     {"sum_of_other_values_by_their_plus",
      "[%w[a b c].sum(\"\") { |s| s * 2 }, [[1], [2, 3]].sum([]) { |a| a }, (begin; [1].sum { \"a\" }; rescue TypeError => e; e.class; end), (begin; [\"a\"].sum; rescue TypeError => e; e.class; end)]",
      "[\"aabbcc\", [1, 2, 3], TypeError, TypeError]"},
+    {"sum_of_numbers_then_other_values_by_plus",
+     "f = ->(&b) { begin; b.call; rescue TypeError => e; e.class; end }; [%w[a b].sum(\"\"), %w[a b].sum(\"\") { |x| x }, [[1], [2]].sum([]), [[1], [2]].sum([]) { |x| x }, f.call { %w[a b].sum }, f.call { [[1], [2]].sum { |x| x } }, f.call { [1, \"a\"].sum(\"\") }, f.call { [\"a\", 1].sum(\"\") }, f.call { [1.5, \"a\"].sum }, f.call { [1, 0.5, nil].sum { |x| x } }, [1e100, 1.0, -1e100, Complex(0, 1)].sum.real, [1e100, 1.0, -1e100, Complex(0, 1)].sum { |x| x }.real, [1, 2].sum(Complex(1, 1)) == Complex(4, 1), [Complex(1, 1), 2].sum { |x| x } == Complex(3, 1)]",
+     "[\"ab\", \"ab\", [1, 2], [1, 2], TypeError, TypeError, TypeError, TypeError, TypeError, TypeError, 0.0, 0.0, true, true]"},
+    {"sum_plus_that_raises",
+     "seen = []; o = Object.new; def o.+(x); raise IndexError, \"no #{x}\"; end; e = begin; %w[a b].sum(o) { |x| seen << x; x }; rescue IndexError => e; e.message; end; g = begin; [1.5, :s, :t].sum { |x| seen << x; x }; rescue NoMethodError, TypeError => g; g.class; end; [e, g, seen]",
+     "[\"no a\", TypeError, [\"a\", 1.5, :s]]"},
+    {"sum_adds_numbers_itself_and_others_by_plus",
+     "class Integer; alias_method :own_plus, :+; def +(o); 1000; end; end; r = [[1, 2].sum, [1, 2.5].sum { |x| x }, [1, 2].sum(0.5), [1, 2**64].sum]; class Integer; alias_method :+, :own_plus; end; class Float; alias_method :own_plus, :+; def +(o); 1000; end; end; r += [[1.5, 2.5].sum, [1, \"a\"].sum(0.5), [1.5, :a].sum { |x| x }]; class Float; alias_method :+, :own_plus; end; r",
+     "[3, 3.5, 3.5, 18446744073709551617, 4.0, 1000, 1000]"},
     {"sum_plus_of_a_value_is_called_with_the_total",
      "log = []; k = Class.new { attr_reader :n; def initialize(n, log); @n = n; @log = log; end; def +(o); @log << [@n, o]; self.class.new(@n + (o.is_a?(Integer) ? o : o.n), @log); end }; r = [1, 2, 3].sum(k.new(0, log)) { |x| x * 10 }; [r.n, log]",
-     "raised TypeError",
-     {{applies::mruby, "[60, [[0, 10], [10, 20], [30, 30]]]",
-       "mruby's own sum, kept: the total's + takes each value in turn (CRuby adds the Integers first, then their sum to the total)"}}},
-    {"sum_of_floats_adds_in_order",
+     "raised TypeError"},
+    {"sum_of_floats_with_a_block",
      "[[0.5, 0.25, 0.125].sum { |x| x } == 0.875, [1e100, 1.0, -1e100].sum { |x| x }, [0.0/0].sum { |x| x }.nan?, [1.0/0, 1].sum { |x| x }]",
-     "[true, 1.0, true, Infinity]",
-     {{applies::mruby, "[true, 0.0, true, Infinity]",
-       "mruby's own sum, kept: Floats added in order (CRuby compensates their rounding, Kahan-Babuska)"}}},
+     "[true, 1.0, true, Infinity]"},
+    {"sum_of_floats_compensated",
+     "both = ->(a, *i) { [a.sum(*i), a.sum(*i) { |x| x }] }; [both.([1e100, 1.0, -1e100]), both.([3, 1e100, 1.0, -1e100]), both.([1e100, 1.0, -1e100], 0.0), both.([Rational(1, 2), 0.25, 1]), both.([0.25, Rational(1, 2), 1]), both.([1, 0.5], Rational(1, 4)), both.([1.0] + [2.0**-53] * 8).map { |s| s == 1.0 + 2.0**-50 }, both.([0.5, 2**64]).map { |s| s == 2.0**64 }]",
+     "[[1.0, 1.0], [4.0, 4.0], [1.0, 1.0], [1.75, 1.75], [1.75, 1.75], [1.75, 1.75], [true, true], [true, true]]"},
     {"sum_of_ten_tenths",
-     "[([0.1] * 10).sum { |x| x } == 1.0, ([0.1] * 10).sum == 1.0, ([0.1] * 10).sum(0.0) { |x| x } == 1.0]",
-     "[true, true, true]",
-     {{applies::mruby, "[false, false, false]",
-       "mruby's own sum, kept: Floats added in order (CRuby compensates their rounding, Kahan-Babuska)"}}},
+     "a = [0.1] * 10; [a.sum == 0.1 * 10, a.sum { |x| x } == 0.1 * 10, a.sum(0.0) { |x| x } == 0.1 * 10, a.sum == a.inject(:+), [0.1, 0.2, 0.3].sum { |x| x } == [0.1, 0.2, 0.3].sum]",
+     "[true, true, true, false, true]"},
+    {"sum_of_floats_infinities_and_nan",
+     "i = Float::INFINITY; both = ->(a) { [a.sum, a.sum { |x| x }] }; [both.([1.0, i, -i]), both.([i, 1.0]), both.([-i, 1]), both.([i, i]), both.([-i, -i]), both.([0.0 / 0, i]), both.([i, 0.0 / 0]), both.([1.0, 0.0 / 0, 1.0]), both.([1e308, 1e308]), both.([i, 1e308, 1e308]), both.([2**1100, 1.0]), both.([1.0, -(2**1100)]), both.([1.0, 2**1100, -(2**1100)])]",
+     "[[NaN, NaN], [Infinity, Infinity], [-Infinity, -Infinity], [Infinity, Infinity], [-Infinity, -Infinity], [NaN, NaN], [NaN, NaN], [NaN, NaN], [NaN, NaN], [Infinity, Infinity], [Infinity, Infinity], [-Infinity, -Infinity], [NaN, NaN]]"},
     {"sum_receiver_changed_during_the_pass",
      "a = [1, 2, 3, 4]; b = [1, 2, 3]; c = [1, 2, 3, 4, 5]; [a.sum { |x| a.pop if x == 1; x }, a, b.sum { |x| b << 10 if x == 1; x }, b, c.sum { |x| c.shift; x }]",
      "[6, [1, 2, 3], 16, [1, 2, 3, 10], 9]"},
@@ -66,6 +87,9 @@ const snippet_case sum_cases[] = {
     {"sum_raise_from_the_block",
      "seen = []; e = begin; [1, 2, 3].sum { |x| seen << x; raise IndexError, \"at #{x}\" if x == 2; x }; rescue IndexError => e; e.message; end; [e, seen]",
      "[\"at 2\", [1, 2]]"},
+    {"sum_state_kept_across_fibers_and_the_collector",
+     "f = Fiber.new { [Rational(1, 2), 1, 2**64, -(2**64), 1e100, 1.0, -1e100].sum { |x| Fiber.yield(x) } }; r = f.resume; while f.alive?; GC.start; \"x\" * 40; r = f.resume(r); end; g = Fiber.new { ([0.1] * 10).sum { |x| GC.start; Fiber.yield(x) } }; s = g.resume; s = g.resume(s) while g.alive?; [r, s == ([0.1] * 10).sum]",
+     "[2.5, true]"},
     {"sum_is_arrays_own",
      "class OddList < Array; def each; yield 100; self; end; end; [[].method(:sum).owner, OddList[1, 2].sum { |x| x }, OddList[1, 2].sum]",
      "[Array, 3, 3]"},

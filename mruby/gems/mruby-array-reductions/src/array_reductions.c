@@ -5,9 +5,9 @@
  * every step, and the element a result holds is the one the block was
  * given. Keys are compared as CRuby compares them: two Integers, two
  * Floats or two Strings directly, anything else by <=>, whose nil is
- * "comparison of X with Y failed". sum adds as mruby's own sum does (its
- * value after value with +, Integers and Floats directly): CRuby's
- * compensated sum of Floats can differ from it in the last digit.
+ * "comparison of X with Y failed". sum adds as CRuby's does: Integers and
+ * Rationals exactly, Floats with Kahan-Babuska's compensation, any other
+ * value by +.
  *
  * The block is called through mrb_block_loop (the project's patch
  * vm-block-loop-of-a-c-method), as mruby-array-filters' are: called from
@@ -22,6 +22,9 @@
  * an argument (min_by(n)), mruby's own method, written in Ruby, goes on in
  * the same frame (mrb_exec_irep), held in the C method's environment.
  */
+#include <math.h>
+#include <string.h>
+
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/class.h>
@@ -193,44 +196,359 @@ compare(mrb_state *mrb, mrb_value a, mrb_value b)
 
 /*
  * Array#sum(init = 0), with or without a block: init + v0 + v1 + ... with
- * each value given by the block (or the element itself), added as mruby's
- * own Enumerable#sum adds them, with +: two Integers and Floats directly,
- * anything else by its + method.
+ * each value given by the block (or the element itself), as CRuby's sum
+ * adds them, in three stages. While the values are Integers and Rationals,
+ * exactly: the fixnums gathered in n (CRuby's fixnums are mruby's word-boxed
+ * ones, on 64 and 32 bits alike), a larger Integer added to the total as it
+ * comes, the Rationals gathered in r; where they end, n + total, then r +
+ * that. From a Float on, Kahan-Babuska's compensated sum in doubles (the
+ * total as CRuby's NUM2DBL makes it one) over the Floats and the other
+ * numbers converted, with CRuby's NaN and infinities, the compensation
+ * added at the end. From any other value on, the total's + with each value
+ * (a Float total without its compensation, as in CRuby). Integers, Floats
+ * and Rationals are added by mruby's own functions, as CRuby's are by its
+ * own: a redefined Integer#+ is not called, the total's + of a later stage
+ * is.
+ *
+ * With a block, the stage lives in the pass's element slot, which the step
+ * does not need once the block has returned: n (a fixnum), or an Array of
+ * no class holding n and r, or a String of no class holding the two
+ * doubles (a word-boxed Float keeps 62 of a double's 64 bits, which would
+ * lose the compensation: 0.1 summed ten times), or nil for the last stage;
+ * the total in the result slot. Before the first step it is the first
+ * element's: the first step starts the sum afresh.
  */
+enum sum_stage { SUM_EXACT, SUM_FLOATS, SUM_OTHERS };
+
+struct sum {
+  enum sum_stage stage;
+  mrb_int n;              /* SUM_EXACT: the fixnums' sum, a fixnum */
+  mrb_value r;            /* SUM_EXACT: the Rationals' sum, or nil */
+  mrb_value total;        /* SUM_EXACT: init and the larger Integers; SUM_OTHERS: the sum */
+  mrb_float f, c;         /* SUM_FLOATS: the sum and its compensation */
+};
+
+enum { SUM_N, SUM_R, SUM_EXACT_VALS };
+
+/* Integer#+, as CRuby's sum calls it: not a method that replaced it. */
 static mrb_value
-add(mrb_state *mrb, mrb_value total, mrb_value v)
+integer_plus(mrb_state *mrb, mrb_value x, mrb_value y)
 {
-  if (mrb_fixnum_p(total)) {
-    if (mrb_fixnum_p(v)) {
-      mrb_int c;
-      if (!mrb_int_add_overflow(mrb_fixnum(total), mrb_fixnum(v), &c)) return mrb_int_value(mrb, c);
+#ifdef MRB_USE_BIGINT
+  if (mrb_bigint_p(x)) return mrb_bint_add(mrb, x, y);
+#endif
+  return mrb_int_add(mrb, x, y);
+}
+
+/* e added exactly, or FALSE where it is neither an Integer nor a Rational. */
+static mrb_bool
+add_exactly(mrb_state *mrb, struct sum *s, mrb_value e)
+{
+  if (mrb_fixnum_p(e)) {
+    mrb_int n;
+
+    if (!mrb_int_add_overflow(s->n, mrb_fixnum(e), &n) && FIXABLE(n)) {
+      s->n = n;
     }
-#ifndef MRB_NO_FLOAT
-    else if (mrb_float_p(v)) {
-      return mrb_float_value(mrb, (mrb_float)mrb_fixnum(total) + mrb_float(v));
+    else {
+      s->total = integer_plus(mrb, mrb_int_add(mrb, mrb_fixnum_value(s->n), e), s->total);
+      s->n = 0;
     }
+    return TRUE;
+  }
+  if (mrb_integer_p(e) || mrb_bigint_p(e)) {
+    s->total = integer_plus(mrb, e, s->total);
+    return TRUE;
+  }
+#ifdef MRB_USE_RATIONAL
+  if (mrb_type(e) == MRB_TT_RATIONAL) {
+    s->r = mrb_nil_p(s->r) ? e : mrb_rational_add(mrb, s->r, e);
+    return TRUE;
+  }
+#endif
+  return FALSE;
+}
+
+/* The total once the exact stage ends: n added to it, then r; with
+   neither, 0 where a value came before (any: a non-number init fails
+   there as in CRuby). */
+static mrb_value
+exact_total(mrb_state *mrb, const struct sum *s, mrb_bool any)
+{
+  mrb_value total = s->total;
+
+  if (s->n != 0) total = integer_plus(mrb, mrb_fixnum_value(s->n), total);
+  if (!mrb_nil_p(s->r)) {
+#ifdef MRB_USE_RATIONAL
+    total = mrb_rational_add(mrb, s->r, total);
 #endif
   }
-#ifndef MRB_NO_FLOAT
-  else if (mrb_float_p(total)) {
-    if (mrb_float_p(v)) return mrb_float_value(mrb, mrb_float(total) + mrb_float(v));
-    if (mrb_fixnum_p(v)) return mrb_float_value(mrb, mrb_float(total) + (mrb_float)mrb_fixnum(v));
+  else if (s->n == 0 && any) {
+    total = integer_plus(mrb, mrb_fixnum_value(0), total);
   }
+  return total;
+}
+
+/* The total as a double where the first Float comes, as CRuby's NUM2DBL
+   makes one (its messages): a number's value, else to_f's Float. */
+static mrb_float
+total_as_double(mrb_state *mrb, mrb_value total)
+{
+  switch (mrb_type(total)) {
+  case MRB_TT_INTEGER:
+  case MRB_TT_FLOAT:
+  case MRB_TT_BIGINT:
+  case MRB_TT_RATIONAL:
+    return mrb_as_float(mrb, total);
+  case MRB_TT_FALSE:
+    mrb_raisef(mrb, E_TYPE_ERROR, "no implicit conversion to float from %s", mrb_nil_p(total) ? "nil" : "false");
+  case MRB_TT_TRUE:
+    mrb_raise(mrb, E_TYPE_ERROR, "no implicit conversion to float from true");
+  case MRB_TT_STRING:
+    mrb_raise(mrb, E_TYPE_ERROR, "no implicit conversion to float from string");
+  default:
+    break;
+  }
+  if (!mrb_respond_to(mrb, total, MRB_SYM(to_f))) {
+    mrb_raisef(mrb, E_TYPE_ERROR, "can't convert %T into Float", total);
+  }
+  mrb_value f = mrb_funcall_id(mrb, total, MRB_SYM(to_f), 0);
+  if (!mrb_float_p(f)) {
+    mrb_raisef(mrb, E_TYPE_ERROR, "can't convert %T to Float (%T#to_f gives %T)", total, total, f);
+  }
+  return mrb_float(f);
+}
+
+/* A number's double for the compensated sum, or FALSE for another value. */
+static inline mrb_bool
+as_double(mrb_state *mrb, mrb_value e, mrb_float *x)
+{
+  if (mrb_float_p(e)) *x = mrb_float(e);
+  else if (mrb_integer_p(e)) *x = (mrb_float)mrb_integer(e);
+#ifdef MRB_USE_BIGINT
+  else if (mrb_bigint_p(e)) *x = mrb_bint_as_float(mrb, e);
 #endif
-  return mrb_funcall_id(mrb, total, MRB_OPSYM(add), 1, v);
+#ifdef MRB_USE_RATIONAL
+  else if (mrb_type(e) == MRB_TT_RATIONAL) *x = mrb_as_float(mrb, e);
+#endif
+  else return FALSE;
+  return TRUE;
+}
+
+/* The loops run on every element; the build's profile, trained on
+   sieve's script, finds them cold and would call their helpers. */
+#if defined(__GNUC__) || defined(__clang__)
+#define SUM_INLINE inline __attribute__((always_inline))
+#else
+#define SUM_INLINE inline
+#endif
+
+/* Kahan-Babuska: *f the sum, *c what its roundings lost. A NaN stays, an
+   infinity stays but meets one of the other sign in a NaN. */
+static SUM_INLINE void
+add_compensated(mrb_float *f, mrb_float *c, mrb_float x)
+{
+  if (isfinite(*f) && isfinite(x)) {
+    mrb_float t = *f + x;
+
+    if (fabs(*f) >= fabs(x)) *c += (*f - t) + x;
+    else *c += (x - t) + *f;
+    *f = t;
+  }
+  else if (isnan(*f)) {
+  }
+  else if (isnan(x)) {
+    *f = x;
+  }
+  else if (isinf(x)) {
+    *f = isinf(*f) && signbit(x) != signbit(*f) ? NAN : x;
+  }
+}
+
+/* Without a block, the runs of fixnums and of Floats, which make nothing
+   and call nothing: the index past the run. */
+static SUM_INLINE mrb_int
+add_fixnums(struct sum *s, const mrb_value *p, mrb_int i, mrb_int len)
+{
+  mrb_int n = s->n, m;
+
+  for (; i < len && mrb_fixnum_p(p[i]); i++) {
+    if (mrb_int_add_overflow(n, mrb_fixnum(p[i]), &m) || !FIXABLE(m)) break;
+    n = m;
+  }
+  s->n = n;
+  return i;
+}
+
+static SUM_INLINE mrb_int
+add_floats(struct sum *s, const mrb_value *p, mrb_int i, mrb_int len)
+{
+  mrb_float f = s->f, c = s->c;
+
+  for (; i < len && mrb_float_p(p[i]); i++) add_compensated(&f, &c, mrb_float(p[i]));
+  s->f = f;
+  s->c = c;
+  return i;
+}
+
+/* e added to the sum; any: whether a value came before it. May call Ruby
+   (+, to_f): s's values must be where the collector sees them. */
+static void
+sum_add(mrb_state *mrb, struct sum *s, mrb_value e, mrb_bool any)
+{
+  if (s->stage == SUM_EXACT) {
+    if (add_exactly(mrb, s, e)) return;
+    s->total = exact_total(mrb, s, any);
+    s->n = 0;
+    s->r = mrb_nil_value();
+    if (mrb_float_p(e)) {
+      s->f = total_as_double(mrb, s->total);
+      s->c = 0.0;
+      s->stage = SUM_FLOATS;
+    }
+    else {
+      s->stage = SUM_OTHERS;
+    }
+  }
+  if (s->stage == SUM_FLOATS) {
+    mrb_float x;
+
+    if (as_double(mrb, e, &x)) {
+      add_compensated(&s->f, &s->c, x);
+      return;
+    }
+    s->total = mrb_float_value(mrb, s->f);
+    s->stage = SUM_OTHERS;
+  }
+  s->total = mrb_funcall_id(mrb, s->total, MRB_OPSYM(add), 1, e);
+}
+
+static mrb_value
+sum_value(mrb_state *mrb, const struct sum *s)
+{
+  switch (s->stage) {
+  case SUM_EXACT:
+    return exact_total(mrb, s, TRUE);
+  case SUM_FLOATS:
+    return mrb_float_value(mrb, s->f + s->c);
+  default:
+    return s->total;
+  }
+}
+
+/* The sum as the slots hold it (see above). */
+static void
+sum_load(struct sum *s, const mrb_value *pass)
+{
+  mrb_value held = pass[PASS_ELEMENT];
+
+  s->stage = SUM_EXACT;
+  s->n = 0;
+  s->r = mrb_nil_value();
+  s->total = pass[PASS_RESULT];
+  if (mrb_fixnum(pass[PASS_INDEX]) == 0) return;
+  if (mrb_fixnum_p(held)) {
+    s->n = mrb_fixnum(held);
+  }
+  else if (mrb_array_p(held)) {
+    s->n = mrb_fixnum(RARRAY_PTR(held)[SUM_N]);
+    s->r = RARRAY_PTR(held)[SUM_R];
+  }
+  else if (mrb_string_p(held)) {
+    mrb_float fc[2];
+    memcpy(fc, RSTRING_PTR(held), sizeof fc);
+    s->f = fc[0];
+    s->c = fc[1];
+    s->stage = SUM_FLOATS;
+  }
+  else {
+    s->stage = SUM_OTHERS;
+  }
+}
+
+/* The sum into the slots; what the element slot holds is the sum's own
+   after the first step, and used again. */
+static void
+sum_store(mrb_state *mrb, const struct sum *s, mrb_value *pass)
+{
+  mrb_value held = pass[PASS_ELEMENT];
+  mrb_bool own = mrb_fixnum(pass[PASS_INDEX]) != 0;
+
+  pass[PASS_RESULT] = s->total;
+  if (s->stage == SUM_OTHERS) {
+    pass[PASS_ELEMENT] = mrb_nil_value();
+  }
+  else if (s->stage == SUM_FLOATS) {
+    mrb_float fc[2] = {s->f, s->c};
+
+    if (!own || !mrb_string_p(held)) {
+      held = mrb_str_new(mrb, NULL, sizeof fc);
+      mrb_str_ptr(held)->c = NULL;
+      pass[PASS_ELEMENT] = held;
+    }
+    memcpy(RSTRING_PTR(held), fc, sizeof fc);
+  }
+  else if (mrb_nil_p(s->r)) {
+    pass[PASS_ELEMENT] = mrb_fixnum_value(s->n);
+  }
+  else {
+    if (!own || !mrb_array_p(held)) {
+      mrb_gc_protect(mrb, s->r);
+      held = hidden_array(mrb, SUM_EXACT_VALS);
+      ARY_SET_LEN(mrb_ary_ptr(held), SUM_EXACT_VALS);
+      pass[PASS_ELEMENT] = held;
+    }
+    hidden_set(mrb, held, SUM_N, mrb_fixnum_value(s->n));
+    hidden_set(mrb, held, SUM_R, s->r);
+  }
 }
 
 static mrb_bool
 sum_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 {
-  mrb_gc_protect(mrb, result);
-  mrb_value total = add(mrb, pass[PASS_RESULT], result);
+  mrb_int i = mrb_fixnum(pass[PASS_INDEX]);
+  mrb_value held = pass[PASS_ELEMENT];
 
+  /* the common ways, which make nothing and call nothing: a fixnum to
+     the fixnums, a Float to the Floats, with an element after it */
+  if (i != 0 && i + 1 < ARY_LEN(mrb_ary_ptr(pass[PASS_SELF]))) {
+    if (mrb_fixnum_p(held) && mrb_fixnum_p(result)) {
+      mrb_int n;
+
+      if (!mrb_int_add_overflow(mrb_fixnum(held), mrb_fixnum(result), &n) && FIXABLE(n)) {
+        pass[PASS_ELEMENT] = mrb_fixnum_value(n);
+        goto next_element;
+      }
+    }
+    else if (mrb_string_p(held) && mrb_float_p(result)) {
+      mrb_float fc[2];
+
+      memcpy(fc, RSTRING_PTR(held), sizeof fc);
+      add_compensated(&fc[0], &fc[1], mrb_float(result));
+      memcpy(RSTRING_PTR(held), fc, sizeof fc);
+      goto next_element;
+    }
+  }
+
+  struct sum s;
+
+  mrb_gc_protect(mrb, result);
+  sum_load(&s, pass);
+  sum_add(mrb, &s, result, i != 0);
+
+  /* the next element is read before the slots change: storing the sum
+     may make its Array or String, the receiver holds the element */
   pass = pass_now(mrb);
-  pass[PASS_RESULT] = total;
-  if (next_element(pass, next)) return TRUE;
-  *next = total;
-  return FALSE;
+  if (i + 1 >= ARY_LEN(mrb_ary_ptr(pass[PASS_SELF]))) {
+    *next = sum_value(mrb, &s);
+    return FALSE;
+  }
+  sum_store(mrb, &s, pass);
+
+next_element:
+  pass[PASS_INDEX] = mrb_fixnum_value(i + 1);
+  *next = ARY_PTR(mrb_ary_ptr(pass[PASS_SELF]))[i + 1];
+  return TRUE;
 }
 
 static mrb_value
@@ -243,14 +561,25 @@ array_sum(mrb_state *mrb, mrb_value self)
   if (RARRAY_LEN(self) == 0) return total;
   if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step);
 
-  /* no block: no Ruby code runs but +, which may change the receiver */
+  /* no block: no Ruby code runs but + and to_f, which may change the
+     receiver, read afresh after each */
+  struct sum s = {SUM_EXACT, 0, mrb_nil_value(), total, 0.0, 0.0};
   int ai = mrb_gc_arena_save(mrb);
-  for (mrb_int i = 0; i < RARRAY_LEN(self); i++) {
-    total = add(mrb, total, RARRAY_PTR(self)[i]);
+  mrb_int i = 0;
+  while (i < RARRAY_LEN(self)) {
+    const mrb_value *p = RARRAY_PTR(self);
+    mrb_int len = RARRAY_LEN(self);
+
+    if (s.stage == SUM_EXACT) i = add_fixnums(&s, p, i, len);
+    else if (s.stage == SUM_FLOATS) i = add_floats(&s, p, i, len);
+    if (i >= len) break;
+    sum_add(mrb, &s, p[i], i != 0);
+    i++;
     mrb_gc_arena_restore(mrb, ai);
-    mrb_gc_protect(mrb, total);
+    mrb_gc_protect(mrb, s.r);
+    mrb_gc_protect(mrb, s.total);
   }
-  return total;
+  return sum_value(mrb, &s);
 }
 
 /*
