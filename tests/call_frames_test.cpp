@@ -1,5 +1,5 @@
 // What a call of a Ruby method must still do when the VM enters and leaves
-// its frame in line (mruby/3.3/vm-plain-calls-enter-and-return-in-line.patch:
+// its frame in line (mruby/3.3/vm-calls-in-line.patch:
 // a send whose method takes only as many required arguments as it is given
 // starts past the method's OP_ENTER, and a plain frame's return pops it
 // alone): argument errors with their messages and backtraces, the locals

@@ -4,7 +4,7 @@
 // alias_method, remove_method, undef_method, include, prepend, extend, a
 // singleton method, a module included into an ancestor). The project's
 // build takes a send's method from the method cache's slot without the
-// look-up (mruby/3.3/vm-send-takes-the-method-cache-hit-in-line.patch);
+// look-up (mruby/3.3/vm-calls-in-line.patch);
 // these rows hold it to the method the look-up would give, to
 // method_missing on a miss, and to the general path's checks (a C function
 // given arguments it takes none of, super, a block to convert, a fiber
