@@ -53,31 +53,6 @@ mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "the pass has more values t
 static mrb_value
 array_each(mrb_state *mrb, mrb_value self);
 
-static void
-check_array(mrb_state *mrb, mrb_value self)
-{
-  if (!mrb_array_p(self)) {
-    /* only a Proc of these methods found through ObjectSpace gets here */
-    mrb_raise(mrb, E_TYPE_ERROR, "an Array's method called on a non-Array");
-  }
-}
-
-/* As Kernel#to_enum would, without calling the receiver's; its size is
-   the receiver's length, as CRuby's. */
-static mrb_value
-enumerator(mrb_state *mrb, mrb_value self, mrb_sym mid)
-{
-  struct RClass *enumerator = mrb_class_get_id(mrb, MRB_SYM(Enumerator));
-  return mrb_funcall_id(mrb, mrb_obj_value(enumerator), MRB_SYM(new), 2, self, mrb_symbol_value(mid));
-}
-
-/* The Ruby method this C method replaced, kept in its environment. */
-static mrb_value
-replaced(mrb_state *mrb, mrb_value self)
-{
-  return mrb_exec_irep(mrb, self, mrb_proc_ptr(mrb_proc_cfunc_env_get(mrb, 0)));
-}
-
 /* The pass over self's elements from the first, which the caller has
    found there; returned at once by the method: called from the VM, the
    loop has only been set up. */
@@ -133,8 +108,8 @@ array_each(mrb_state *mrb, mrb_value self)
   mrb_value block;
 
   mrb_get_args(mrb, "&", &block);
-  check_array(mrb, self);
-  if (mrb_nil_p(block)) return enumerator(mrb, self, MRB_SYM(each));
+  sieve_check_array(mrb, self);
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, MRB_SYM(each));
   if (RARRAY_LEN(self) == 0) return self;
   return pass_over(mrb, self, block, mrb_nil_value(), each_step);
 }
@@ -161,8 +136,8 @@ array_each_index(mrb_state *mrb, mrb_value self)
   mrb_value pass[MRB_BLOCK_LOOP_VALS];
 
   mrb_get_args(mrb, "&", &block);
-  check_array(mrb, self);
-  if (mrb_nil_p(block)) return enumerator(mrb, self, MRB_SYM(each_index));
+  sieve_check_array(mrb, self);
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, MRB_SYM(each_index));
   if (RARRAY_LEN(self) == 0) return self;
   for (int i = 0; i < MRB_BLOCK_LOOP_VALS; i++) pass[i] = mrb_nil_value();
   pass[PASS_SELF] = self;
@@ -188,9 +163,9 @@ array_map(mrb_state *mrb, mrb_value self)
   mrb_value block;
 
   mrb_get_args(mrb, "&", &block);
-  check_array(mrb, self);
+  sieve_check_array(mrb, self);
   /* as called: map's Enumerator is map's, collect's collect's */
-  if (mrb_nil_p(block)) return enumerator(mrb, self, mrb_get_mid(mrb));
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
   mrb_value result = mrb_ary_new_capa(mrb, len < RESULT_ROOM_MAX ? len : RESULT_ROOM_MAX);
@@ -215,14 +190,14 @@ array_count(mrb_state *mrb, mrb_value self)
   mrb_bool given;
 
   mrb_get_args(mrb, "|o?&", &obj, &given, &block);
-  check_array(mrb, self);
+  sieve_check_array(mrb, self);
   if (given) {
     /* an argument is counted by ==, a block given as well left unused (as
        CRuby does, which warns): the Ruby method replaced would take the
        block */
     mrb_callinfo *ci = mrb->c->ci;
     ci->stack[mrb_ci_bidx(ci)] = mrb_nil_value();
-    return replaced(mrb, self);
+    return sieve_replaced_method(mrb, self);
   }
   if (mrb_nil_p(block)) return mrb_fixnum_value(RARRAY_LEN(self));
   if (RARRAY_LEN(self) == 0) return mrb_fixnum_value(0);
@@ -257,8 +232,8 @@ predicate(mrb_state *mrb, mrb_value self, mrb_bool empty_answer, mrb_block_step_
   mrb_bool given;
 
   mrb_get_args(mrb, "|o?&", &pattern, &given, &block);
-  check_array(mrb, self);
-  if (given || mrb_nil_p(block)) return replaced(mrb, self);
+  sieve_check_array(mrb, self);
+  if (given || mrb_nil_p(block)) return sieve_replaced_method(mrb, self);
   if (RARRAY_LEN(self) == 0) return mrb_bool_value(empty_answer);
   return pass_over(mrb, self, block, mrb_nil_value(), step);
 }
@@ -313,7 +288,7 @@ enum_detect(mrb_state *mrb, mrb_value self)
   mrb_value ifnone = mrb_nil_value(), block;
 
   mrb_get_args(mrb, "|o&", &ifnone, &block);
-  if (mrb_nil_p(block) || !mrb_nil_p(ifnone) || !sieve_array_each_is_arrays_own(mrb, self)) return replaced(mrb, self);
+  if (mrb_nil_p(block) || !mrb_nil_p(ifnone) || !sieve_array_each_is_arrays_own(mrb, self)) return sieve_replaced_method(mrb, self);
   if (RARRAY_LEN(self) == 0) return mrb_nil_value();
   return pass_over(mrb, self, block, mrb_nil_value(), detect_step);
 }

@@ -66,31 +66,6 @@ pass_now(mrb_state *mrb)
   return mrb->c->ci->stack - MRB_BLOCK_LOOP_VALS;
 }
 
-static void
-check_array(mrb_state *mrb, mrb_value self)
-{
-  if (!mrb_array_p(self)) {
-    /* only a Proc of these methods found through ObjectSpace gets here */
-    mrb_raise(mrb, E_TYPE_ERROR, "an Array's method called on a non-Array");
-  }
-}
-
-/* As Kernel#to_enum would, without calling the receiver's; its size is
-   the receiver's length, as CRuby's. */
-static mrb_value
-enumerator(mrb_state *mrb, mrb_value self, mrb_sym mid)
-{
-  struct RClass *enumerator = mrb_class_get_id(mrb, MRB_SYM(Enumerator));
-  return mrb_funcall_id(mrb, mrb_obj_value(enumerator), MRB_SYM(new), 2, self, mrb_symbol_value(mid));
-}
-
-/* The Ruby method this C method stands in for, kept in its environment. */
-static mrb_value
-replaced(mrb_state *mrb, mrb_value self)
-{
-  return mrb_exec_irep(mrb, self, mrb_proc_ptr(mrb_proc_cfunc_env_get(mrb, 0)));
-}
-
 /* An Array that Ruby code cannot find: of no class. */
 static mrb_value
 hidden_array(mrb_state *mrb, mrb_int capa)
@@ -557,7 +532,7 @@ array_sum(mrb_state *mrb, mrb_value self)
   mrb_value total = mrb_fixnum_value(0), block;
 
   mrb_get_args(mrb, "|o&", &total, &block);
-  check_array(mrb, self);
+  sieve_check_array(mrb, self);
   if (RARRAY_LEN(self) == 0) return total;
   if (!mrb_nil_p(block)) return pass_over(mrb, self, block, total, sum_step);
 
@@ -645,9 +620,9 @@ by(mrb_state *mrb, mrb_value self, mrb_block_step_func *step)
 
   if (!covered(mrb, self, &block)) {
     if (mrb_array_p(self) && mrb_nil_p(block) && mrb_get_argc(mrb) == 0) {
-      return enumerator(mrb, self, mrb_get_mid(mrb));
+      return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
     }
-    return replaced(mrb, self);
+    return sieve_replaced_method(mrb, self);
   }
   if (RARRAY_LEN(self) == 0) return mrb_nil_value();
   mrb_value best = hidden_array(mrb, BEST_VALS);
@@ -735,9 +710,9 @@ enum_sort_by(mrb_state *mrb, mrb_value self)
 
   if (!covered(mrb, self, &block)) {
     if (mrb_array_p(self) && mrb_nil_p(block) && mrb_get_argc(mrb) == 0) {
-      return enumerator(mrb, self, MRB_SYM(sort_by));
+      return sieve_array_enumerator(mrb, self, MRB_SYM(sort_by));
     }
-    return replaced(mrb, self);
+    return sieve_replaced_method(mrb, self);
   }
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
@@ -772,13 +747,13 @@ array_index(mrb_state *mrb, mrb_value self)
   mrb_bool given;
 
   mrb_get_args(mrb, "|o?&", &obj, &given, &block);
-  check_array(mrb, self);
+  sieve_check_array(mrb, self);
   if (given) {
     mrb_callinfo *ci = mrb->c->ci;
     ci->stack[mrb_ci_bidx(ci)] = mrb_nil_value();
-    return replaced(mrb, self);
+    return sieve_replaced_method(mrb, self);
   }
-  if (mrb_nil_p(block)) return enumerator(mrb, self, mrb_get_mid(mrb));
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
   if (RARRAY_LEN(self) == 0) return mrb_nil_value();
   return pass_over(mrb, self, block, mrb_nil_value(), index_step);
 }
