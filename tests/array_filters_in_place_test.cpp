@@ -159,7 +159,7 @@ SIEVE_SNIPPET_TABLE_BEFORE_AND_AFTER_FIBERS_UNLESS(ArrayFiltersInPlace, cases, o
 // loop, which mrb_block_loop_finishing holds with a catch of its own.
 mrb_value even_or_raise_at_three(mrb_state* mrb, mrb_value) {
     const mrb_value x = mrb_get_arg1(mrb);
-    if (mrb_integer_p(x) && mrb_integer(x) == 3) mrb_raise(mrb, E_ARGUMENT_ERROR, "at 3");
+    if (mrb_integer_p(x) && mrb_integer(x) == 3) mrb_raise(mrb, mrb_class_get(mrb, "ArgumentError"), "at 3");
     return mrb_bool_value(mrb_integer_p(x) && mrb_integer(x) % 2 == 0);
 }
 

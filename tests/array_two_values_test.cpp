@@ -178,7 +178,7 @@ mrb_value logged_pair(mrb_state* mrb, bool raising) {
     mrb_get_args(mrb, "oo", &a, &b);
     mrb_ary_push(mrb, mrb_gv_get(mrb, mrb_intern_lit(mrb, "$pairs")), mrb_assoc_new(mrb, a, b));
     if (raising) {
-        if (mrb_integer_p(a) && mrb_integer(a) == 3) mrb_raise(mrb, E_ARGUMENT_ERROR, "at 3");
+        if (mrb_integer_p(a) && mrb_integer(a) == 3) mrb_raise(mrb, mrb_class_get(mrb, "ArgumentError"), "at 3");
         return mrb_nil_value();
     }
     if (!mrb_integer_p(a) || !mrb_integer_p(b)) return mrb_nil_value();
