@@ -293,63 +293,24 @@ enum_detect(mrb_state *mrb, mrb_value self)
   return pass_over(mrb, self, block, mrb_nil_value(), detect_step);
 }
 
-/* The methods that replace Enumerable's, each holding the one it
-   replaces: on Array, Array's own in CRuby; on Enumerable, Enumerable's in
-   both. */
-struct replacement {
-  mrb_bool on_array;
-  mrb_sym mid;
-  mrb_func_t func;
-  mrb_method_t replaced;
-};
-
-static int
-find_replaced(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *data)
-{
-  struct replacement *r = (struct replacement*)data;
-
-  (void)mrb;
-  for (; r->func; r++) {
-    if (r->mid == mid) r->replaced = m;
-  }
-  return 0;
-}
-
-/* Enumerable's methods are read from its own table, not looked up: a
-   lookup at start-up would go through the method cache on every state
-   made, and tilt the profile-guided build's view of mrb_vm_find_method
-   (bench/README.md). The gems they come from are this one's
-   dependencies: one not found stops the state's making. */
+/* Enumerable's methods that this gem replaces: on Array, Array's own in
+   CRuby; on Enumerable, Enumerable's in both. The gems they come from are
+   this one's dependencies. */
 static void
 replace_enumerables(mrb_state *mrb, struct RClass *enumerable)
 {
-  struct replacement replacements[] = {
-    {TRUE, MRB_SYM(count), array_count},
-    {TRUE, MRB_SYM_Q(any), array_any_p},
-    {TRUE, MRB_SYM_Q(all), array_all_p},
-    {TRUE, MRB_SYM_Q(none), array_none_p},
-    {FALSE, MRB_SYM(detect), enum_detect},
-    {FALSE, MRB_SYM(find), enum_detect},
-    {FALSE, 0, NULL},
+  struct RClass *array = mrb->array_class;
+  struct sieve_stand_in replacements[] = {
+    {array, MRB_SYM(count), array_count},
+    {array, MRB_SYM_Q(any), array_any_p},
+    {array, MRB_SYM_Q(all), array_all_p},
+    {array, MRB_SYM_Q(none), array_none_p},
+    {enumerable, MRB_SYM(detect), enum_detect},
+    {enumerable, MRB_SYM(find), enum_detect},
+    {NULL, 0, NULL},
   };
 
-  mrb_mt_foreach(mrb, enumerable, find_replaced, replacements);
-  for (struct replacement *r = replacements; r->func; r++) {
-    mrb_value kept;
-    mrb_method_t m;
-
-    if (MRB_METHOD_UNDEF_P(r->replaced)) {
-      mrb_raisef(mrb, E_NOTIMP_ERROR, "mruby-array-iteration: no Enumerable#%n to replace", r->mid);
-    }
-    if (MRB_METHOD_FUNC_P(r->replaced)) {
-      kept = mrb_obj_value(mrb_proc_new_cfunc(mrb, MRB_METHOD_FUNC(r->replaced)));
-    }
-    else {
-      kept = mrb_obj_value(MRB_METHOD_PROC(r->replaced));
-    }
-    MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, r->func, 1, &kept));
-    mrb_define_method_raw(mrb, r->on_array ? mrb->array_class : enumerable, r->mid, m);
-  }
+  sieve_stand_in_for(mrb, enumerable, replacements, "mruby-array-iteration");
 }
 
 /* each_with_index, inject, reduce, each_with_object (array_two_values.c) */

@@ -784,55 +784,18 @@ stand_in_for_array_index(mrb_state *mrb, struct RClass *array)
   mrb_define_method_raw(mrb, array, MRB_SYM(find_index), m);
 }
 
-/* The methods that stand in for Enumerable's, each holding the one it
-   replaces. */
-struct replacement {
-  mrb_sym mid;
-  mrb_func_t func;
-  mrb_method_t replaced;
-};
-
-static int
-find_replaced(mrb_state *mrb, mrb_sym mid, mrb_method_t m, void *data)
-{
-  struct replacement *r = (struct replacement*)data;
-
-  (void)mrb;
-  for (; r->func; r++) {
-    if (r->mid == mid) r->replaced = m;
-  }
-  return 0;
-}
-
-/* Enumerable's methods are read from its own table, not looked up (as
-   mruby-array-iteration does, for the same reason: bench/README.md). */
+/* Enumerable's methods that this gem stands in for (over an Array). */
 static void
 stand_in_for_enumerables(mrb_state *mrb, struct RClass *enumerable)
 {
-  struct replacement replacements[] = {
-    {MRB_SYM(min_by), enum_min_by},
-    {MRB_SYM(max_by), enum_max_by},
-    {MRB_SYM(sort_by), enum_sort_by},
-    {0, NULL},
+  struct sieve_stand_in replacements[] = {
+    {enumerable, MRB_SYM(min_by), enum_min_by},
+    {enumerable, MRB_SYM(max_by), enum_max_by},
+    {enumerable, MRB_SYM(sort_by), enum_sort_by},
+    {NULL, 0, NULL},
   };
 
-  mrb_mt_foreach(mrb, enumerable, find_replaced, replacements);
-  for (struct replacement *r = replacements; r->func; r++) {
-    mrb_value kept;
-    mrb_method_t m;
-
-    if (MRB_METHOD_UNDEF_P(r->replaced)) {
-      mrb_raisef(mrb, E_NOTIMP_ERROR, "mruby-array-reductions: no Enumerable#%n to replace", r->mid);
-    }
-    if (MRB_METHOD_FUNC_P(r->replaced)) {
-      kept = mrb_obj_value(mrb_proc_new_cfunc(mrb, MRB_METHOD_FUNC(r->replaced)));
-    }
-    else {
-      kept = mrb_obj_value(MRB_METHOD_PROC(r->replaced));
-    }
-    MRB_METHOD_FROM_PROC(m, mrb_proc_new_cfunc_with_env(mrb, r->func, 1, &kept));
-    mrb_define_method_raw(mrb, enumerable, r->mid, m);
-  }
+  sieve_stand_in_for(mrb, enumerable, replacements, "mruby-array-reductions");
 }
 
 void
