@@ -114,17 +114,6 @@ select_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
   return TRUE;
 }
 
-/* Without a block: an Enumerator of the name the method was called by (as
-   CRuby's, filter's is :filter), as Kernel#to_enum would make it, without
-   calling the receiver's; its size is the receiver's, read when asked. */
-static mrb_value
-enumerator_of(mrb_state *mrb, mrb_value self)
-{
-  struct RClass *enumerator = mrb_class_get_id(mrb, MRB_SYM(Enumerator));
-  return mrb_funcall_id(mrb, mrb_obj_value(enumerator), MRB_SYM(new), 2, self,
-                        mrb_symbol_value(mrb_get_mid(mrb)));
-}
-
 static mrb_value
 array_select(mrb_state *mrb, mrb_value self)
 {
@@ -135,7 +124,7 @@ array_select(mrb_state *mrb, mrb_value self)
     /* only a Proc of this method found through ObjectSpace gets here */
     mrb_raise(mrb, E_TYPE_ERROR, "Array#select called on a non-Array");
   }
-  if (mrb_nil_p(block)) return enumerator_of(mrb, self);
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
 
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
@@ -165,16 +154,6 @@ array_select(mrb_state *mrb, mrb_value self)
 #define RUBY_FILTER_MAP "__sieve_ruby_filter_map__"
 #define RUBY_PARTITION "__sieve_ruby_partition__"
 
-/* mruby's own method of that name, in the same frame: its frame and its
-   block are this call's. */
-static mrb_value
-ruby_method(mrb_state *mrb, mrb_value self, const char *name)
-{
-  struct RClass *enumerable = mrb_module_get_id(mrb, MRB_SYM(Enumerable));
-  mrb_value p = mrb_iv_get(mrb, mrb_obj_value(enumerable), mrb_intern_cstr(mrb, name));
-  return mrb_exec_irep(mrb, self, mrb_proc_ptr(p));
-}
-
 static mrb_bool
 filter_map_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
 {
@@ -200,9 +179,9 @@ enumerable_filter_map(mrb_state *mrb, mrb_value self)
   mrb_value block;
 
   mrb_get_args(mrb, "&", &block);
-  if (!mrb_array_p(self)) return ruby_method(mrb, self, RUBY_FILTER_MAP);
-  if (mrb_nil_p(block)) return enumerator_of(mrb, self);
-  if (!sieve_array_each_is_arrays_own(mrb, self)) return ruby_method(mrb, self, RUBY_FILTER_MAP);
+  if (!mrb_array_p(self)) return sieve_kept_ruby_method(mrb, self, RUBY_FILTER_MAP);
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
+  if (!sieve_array_each_is_arrays_own(mrb, self)) return sieve_kept_ruby_method(mrb, self, RUBY_FILTER_MAP);
 
   mrb_int len = RARRAY_LEN(self);
   if (len == 0) return mrb_ary_new(mrb);
@@ -248,9 +227,9 @@ enumerable_partition(mrb_state *mrb, mrb_value self)
   mrb_value block;
 
   mrb_get_args(mrb, "&", &block);
-  if (!mrb_array_p(self)) return ruby_method(mrb, self, RUBY_PARTITION);
-  if (mrb_nil_p(block)) return enumerator_of(mrb, self);
-  if (!sieve_array_each_is_arrays_own(mrb, self)) return ruby_method(mrb, self, RUBY_PARTITION);
+  if (!mrb_array_p(self)) return sieve_kept_ruby_method(mrb, self, RUBY_PARTITION);
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
+  if (!sieve_array_each_is_arrays_own(mrb, self)) return sieve_kept_ruby_method(mrb, self, RUBY_PARTITION);
 
   mrb_value pair = mrb_assoc_new(mrb, mrb_ary_new(mrb), mrb_ary_new(mrb));
   if (RARRAY_LEN(self) == 0) return pair;

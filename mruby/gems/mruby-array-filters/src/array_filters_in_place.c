@@ -26,6 +26,8 @@
 #include <mruby/internal.h>
 #include <mruby/presym.h>
 
+#include "sieve_array_iteration.h"
+
 #ifndef MRB_BLOCK_LOOP_VALS
 #error "mruby-array-filters needs the project's patch vm-block-loop-of-a-c-method"
 #endif
@@ -151,18 +153,6 @@ keep_if_step(mrb_state *mrb, mrb_value *pass, mrb_value result, mrb_value *next)
   return step(mrb, pass, result, next, TRUE, FALSE);
 }
 
-/* Without a block: an Enumerator of the name the method was called by (as
-   CRuby's, filter!'s is :filter!), as Kernel#to_enum would make it,
-   without calling the receiver's; its size is the receiver's, read when
-   asked. */
-static mrb_value
-enumerator_of(mrb_state *mrb, mrb_value self)
-{
-  struct RClass *enumerator = mrb_class_get_id(mrb, MRB_SYM(Enumerator));
-  return mrb_funcall_id(mrb, mrb_obj_value(enumerator), MRB_SYM(new), 2, self,
-                        mrb_symbol_value(mrb_get_mid(mrb)));
-}
-
 static mrb_value
 filter_in_place(mrb_state *mrb, mrb_value self, mrb_block_step_func *pass_step, mrb_bool nil_if_unchanged)
 {
@@ -173,7 +163,7 @@ filter_in_place(mrb_state *mrb, mrb_value self, mrb_block_step_func *pass_step, 
     /* only a Proc of this method found through ObjectSpace gets here */
     mrb_raise(mrb, E_TYPE_ERROR, "Array's filter in place called on a non-Array");
   }
-  if (mrb_nil_p(block)) return enumerator_of(mrb, self);
+  if (mrb_nil_p(block)) return sieve_array_enumerator(mrb, self, mrb_get_mid(mrb));
   /* FrozenError before the block runs, an empty receiver too, as CRuby's;
      a receiver sharing its buffer gets its own */
   mrb_ary_modify(mrb, mrb_ary_ptr(self));

@@ -8,6 +8,7 @@
 #include <mruby/internal.h>
 #include <mruby/presym.h>
 #include <mruby/proc.h>
+#include <mruby/variable.h>
 
 /* Whether self is an Array whose each is this gem's (not a subclass's, a
    prepended module's or a redefined one): its elements can then be read
@@ -40,6 +41,17 @@ static inline mrb_value
 sieve_replaced_method(mrb_state *mrb, mrb_value self)
 {
   return mrb_exec_irep(mrb, self, mrb_proc_ptr(mrb_proc_cfunc_env_get(mrb, 0)));
+}
+
+/* mruby's own Enumerable method kept under name (an Enumerable variable
+   that Ruby cannot name), run in the same frame: its frame, its arguments
+   and its block are this call's. */
+static inline mrb_value
+sieve_kept_ruby_method(mrb_state *mrb, mrb_value self, const char *name)
+{
+  struct RClass *enumerable = mrb_module_get_id(mrb, MRB_SYM(Enumerable));
+  mrb_value p = mrb_iv_get(mrb, mrb_obj_value(enumerable), mrb_intern_cstr(mrb, name));
+  return mrb_exec_irep(mrb, self, mrb_proc_ptr(p));
 }
 
 /* A C method in place of a Ruby one, holding it for its fallback: func

@@ -49,16 +49,6 @@ mrb_static_assert2(PASS_VALS <= MRB_BLOCK_LOOP_VALS, "the two-value passes have 
 #define RUBY_REDUCE "__sieve_ruby_reduce__"
 #define RUBY_EACH_WITH_OBJECT "__sieve_ruby_each_with_object__"
 
-/* mruby's own method of that name, in the same frame: its frame, its
-   arguments and its block are this call's. */
-static mrb_value
-ruby_method(mrb_state *mrb, mrb_value self, const char *name)
-{
-  struct RClass *enumerable = mrb_module_get_id(mrb, MRB_SYM(Enumerable));
-  mrb_value p = mrb_iv_get(mrb, mrb_obj_value(enumerable), mrb_intern_cstr(mrb, name));
-  return mrb_exec_irep(mrb, self, mrb_proc_ptr(p));
-}
-
 /* The pass's slots, the receiver and the index set. */
 static void
 pass_init(mrb_value *pass, mrb_value self, mrb_int i, mrb_value memo)
@@ -106,7 +96,7 @@ enum_each_with_index(mrb_state *mrb, mrb_value self)
 
   mrb_get_args(mrb, "*&", &argv, &argc, &block);
   if (argc != 0 || mrb_nil_p(block) || !sieve_array_each_is_arrays_own(mrb, self)) {
-    return ruby_method(mrb, self, RUBY_EACH_WITH_INDEX);
+    return sieve_kept_ruby_method(mrb, self, RUBY_EACH_WITH_INDEX);
   }
   if (RARRAY_LEN(self) == 0) return self;
   pass_init(pass, self, 0, mrb_nil_value());
@@ -140,7 +130,7 @@ inject(mrb_state *mrb, mrb_value self, const char *ruby_name)
 
   mrb_get_args(mrb, "*&", &argv, &argc, &block);
   if (argc > 1 || mrb_nil_p(block) || !sieve_array_each_is_arrays_own(mrb, self)) {
-    return ruby_method(mrb, self, ruby_name);
+    return sieve_kept_ruby_method(mrb, self, ruby_name);
   }
   mrb_int len = RARRAY_LEN(self);
   if (argc == 1) {
@@ -195,7 +185,7 @@ enum_each_with_object(mrb_state *mrb, mrb_value self)
 
   mrb_get_args(mrb, "*&", &argv, &argc, &block);
   if (argc != 1 || mrb_nil_p(block) || !sieve_array_each_is_arrays_own(mrb, self)) {
-    return ruby_method(mrb, self, RUBY_EACH_WITH_OBJECT);
+    return sieve_kept_ruby_method(mrb, self, RUBY_EACH_WITH_OBJECT);
   }
   mrb_value memo = argv[0];
   if (RARRAY_LEN(self) == 0) return memo;
